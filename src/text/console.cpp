@@ -1,0 +1,49 @@
+#include "text/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "text/codepage.h"
+#include "text/utf.h"
+
+namespace kovra::console {
+namespace {
+
+std::string toGbk(std::string_view utf8) {
+  std::wstring wide;
+  if (!text::decodeUtf8(utf8, wide)) return std::string(utf8);  // not UTF-8: pass bytes through
+  return text::wideToCodePage(wide, text::CodePage::Gbk);
+}
+
+}  // namespace
+
+const char* gbk(const char* utf8Literal) {
+  static std::map<std::string, std::string, std::less<>> cache;
+  const std::string_view key(utf8Literal);
+  auto found = cache.find(key);
+  if (found == cache.end()) found = cache.emplace(std::string(key), toGbk(key)).first;
+  return found->second.c_str();
+}
+
+void print(const char* utf8Format, ...) {
+  va_list args;
+  va_start(args, utf8Format);
+  std::vfprintf(stdout, gbk(utf8Format), args);
+  va_end(args);
+}
+
+void printError(const char* utf8Format, ...) {
+  va_list args;
+  va_start(args, utf8Format);
+  std::vfprintf(stderr, gbk(utf8Format), args);
+  va_end(args);
+}
+
+std::ostream& narrow() { return std::cout; }
+
+}  // namespace kovra::console

@@ -1,0 +1,26 @@
+// The console: message literals are written in UTF-8 in the source and emitted as GBK
+// (code page 936) bytes.
+//
+// Each format literal is converted to GBK once and cached; the caller's arguments pass
+// through unchanged, so host names go out as their stored UTF-8 bytes and text already
+// converted to the OEM code page goes out as it is. GBK trail bytes are never '%', so
+// converting the format before formatting is safe.
+#pragma once
+
+#include <iosfwd>
+
+namespace kovra::console {
+
+// The GBK bytes of a UTF-8 message literal (cached; the pointer stays valid until unload).
+const char* gbk(const char* utf8Literal);
+
+// printf to standard output with a UTF-8 format literal.
+void print(const char* utf8Format, ...) __attribute__((format(printf, 1, 2)));
+
+// printf to standard error with a UTF-8 format literal.
+void printError(const char* utf8Format, ...) __attribute__((format(printf, 1, 2)));
+
+// The narrow console stream (std::cout); write literals through gbk().
+std::ostream& narrow();
+
+}  // namespace kovra::console
