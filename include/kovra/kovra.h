@@ -1,0 +1,7 @@
+// KOVRA_function64: every public header of the library.
+#pragma once
+
+#include "kovra/api.h"
+#include "kovra/records.h"
+#include "kovra/values.h"
+#include "kovra/host.h"
