@@ -1,0 +1,105 @@
+// Shape-key and mesh accessors on meshes and key lists of arbitrary shape, built with
+// consistent counts as the host keeps them.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "kovra/host.h"
+
+using namespace kovra;
+
+namespace {
+
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  uint8_t byte() {
+    if (size == 0) return 0;
+    --size;
+    return *data++;
+  }
+  int32_t int32() {
+    int32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = (value << 8) | byte();
+    return value;
+  }
+  float real() {
+    const int32_t bits = int32();
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader in{data, size};
+  const int vertexCount = in.byte() % 16;
+  const int blockCount = in.byte() % 5;
+  const int polygonCorners = in.byte() % 8;
+  const int16_t type = static_cast<int16_t>(in.byte() % 4);
+
+  std::vector<MVert> verts(static_cast<size_t>(vertexCount) + 1);
+  for (int i = 0; i < vertexCount; ++i)
+    for (float& c : verts[static_cast<size_t>(i)].co) c = in.real();
+  std::vector<MLoop> loops(static_cast<size_t>(polygonCorners) + 1);
+  for (auto& loop : loops) loop.v = vertexCount > 0 ? in.byte() % vertexCount : 0;
+  MPoly poly{};
+  poly.totloop = vertexCount > 0 ? polygonCorners : 0;
+  std::vector<MSelect> history(in.byte() % 4);
+  for (auto& entry : history) entry = {in.int32(), in.byte() % 4};
+
+  std::vector<KeyBlock> blocks(static_cast<size_t>(blockCount));
+  std::vector<std::vector<float>> blockData(blocks.size());
+  Key key{};
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    blockData[b].assign(static_cast<size_t>(vertexCount) * 3 + 1, 0.0f);
+    for (float& f : blockData[b]) f = in.real();
+    blocks[b].totelem = vertexCount;
+    blocks[b].data = blockData[b].data();
+    blocks[b].name[0] = static_cast<char>('A' + b);
+    blocks[b].prev = b > 0 ? &blocks[b - 1] : nullptr;
+    blocks[b].next = b + 1 < blocks.size() ? &blocks[b + 1] : nullptr;
+  }
+  if (!blocks.empty()) {
+    key.block = {&blocks.front(), &blocks.back()};
+    key.refkey = &blocks[in.byte() % blocks.size()];
+  }
+
+  Mesh mesh{};
+  std::strcpy(mesh.id.name, "MEFuzz");
+  mesh.key = (in.byte() & 1) ? &key : nullptr;
+  mesh.mvert = verts.data();
+  mesh.mloop = loops.data();
+  mesh.mpoly = &poly;
+  mesh.totpoly = in.byte() & 1;
+  mesh.totvert = vertexCount;
+  mesh.mselect = history.data();
+  mesh.totselect = static_cast<int32_t>(history.size());
+  Curve curve{};
+  curve.key = mesh.key;
+
+  Object object{};
+  std::strcpy(object.id.name, "OBFuzz");
+  object.type = type;
+  object.data = type == OB_CURVE ? static_cast<void*>(&curve) : static_cast<void*>(&mesh);
+
+  const int32_t keyIndex = static_cast<int32_t>(in.byte()) - 4;
+  kbΔBLI_findlink(&key.block, keyIndex);
+  kbΔ返回指定KeyBlockLIB(&object, keyIndex);
+  lbΔ返回KB的ListBaseLIB(&object);
+  iΔΔBKE_mesh_mselect_active_get(&mesh, in.byte() % 4);
+  if (type != OB_MESH) return 0;  // the mesh accessors take mesh objects only
+  std::vector<int32_t> corners(loops.size());
+  ΔΔrna_MeshPoly_vertices_get(&object, corners.data());
+  std::vector<float> flat(static_cast<size_t>(vertexCount) * 3 + 1);
+  Δ根据SKξ返回网点coLIB(&object, keyIndex, flat.data());
+  std::vector<float*> separate(static_cast<size_t>(vertexCount) + 1);
+  for (size_t i = 0; i < separate.size(); ++i) separate[i] = flat.data() + 0;
+  ΔΔ根据点ξ返回网点coL(&object, keyIndex, separate.data());
+  if (vertexCount > 0) fΔΔ根据ξ返回SK位置(in.byte() % vertexCount, in.byte() % 3, &object, keyIndex);
+  ΔΔ打印SKco(&object, keyIndex);
+  return 0;
+}
