@@ -2,7 +2,8 @@
 # Installs what building and testing needs, where a machine lacks it (Debian packages).
 # Idempotent and quiet: does nothing when everything is present.
 set -euo pipefail
-packages=(cmake g++ make binutils libc6-dev googletest libgtest-dev libgmock-dev libbenchmark-dev)
+packages=(cmake g++ make binutils libc6-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+          clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
