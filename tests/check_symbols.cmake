@@ -1,6 +1,7 @@
 # Compares the library's defined dynamic symbols with the planned export list.
 # Planned: every name of exports.txt (first column, '#' lines skipped), the copy assignments
-# of the exported classes, and the symbols the linker itself defines.
+# of the exported classes, the internal entry points the tests drive (C++ names, listed in
+# src/KOVRA_function64.map), and the symbols the linker itself defines.
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
   OUTPUT_VARIABLE nm_out RESULT_VARIABLE nm_rc)
 if(NOT nm_rc EQUAL 0)
@@ -16,6 +17,9 @@ foreach(line IN LISTS export_lines)
   list(APPEND planned "${name}")
 endforeach()
 set(linker_defined _init _fini __bss_start _edata _end)
+set(internal_entries
+  _ZN5kovra10properties20findOrCreatePropertyEPNS_5bNodeEPPNS_10IDPropertyEPKwS5_bi  # findOrCreateProperty
+  _ZN5kovra10properties15setDebugLogPathEPKc)  # setDebugLogPath
 string(REPLACE "\n" ";" nm_lines "${nm_out}")
 set(unplanned "")
 set(found "")
@@ -27,10 +31,12 @@ foreach(line IN LISTS nm_lines)
   string(REGEX REPLACE "@.*$" "" sym "${sym}")
   list(FIND planned "${sym}" idx)
   list(FIND linker_defined "${sym}" ldx)
+  list(FIND internal_entries "${sym}" iex)
   if(idx GREATER -1)
     list(APPEND found "${sym}")
-  elseif(ldx GREATER -1 OR sym MATCHES "^_ZN.*aSERKS_$")
-    # linker symbols; copy assignments `X::operator=(X const&)` of the exported classes
+  elseif(ldx GREATER -1 OR iex GREATER -1 OR sym MATCHES "^_ZN.*aSERKS_$")
+    # linker symbols; internal entry points; copy assignments `X::operator=(X const&)` of
+    # the exported classes
   else()
     list(APPEND unplanned "${sym}")
   endif()
