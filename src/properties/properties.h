@@ -44,8 +44,8 @@ int32_t listAndCountMembers(const IDProperty* group);
 KOVRA_INTERNAL_ENTRY void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* name,
                                                IDProperty** out, bool create, int32_t type);
 
-// Makes sure the datablock whose header `id` is a copy of has the integer "ip属性"
-// (ΔΔ创建字典属性). A group made for the copy alone is released before returning.
+// Makes sure the datablock whose header `id` is a copy of has the integer "ip属性". A group
+// made for the copy alone would be reachable from nothing: it is released before returning.
 void ensureDictionaryProperty(ID id);
 
 // ---- debug log ------------------------------------------------------------------------------
