@@ -49,7 +49,8 @@ std::ostream& narrow() { return std::cout; }
 
 namespace {
 
-// The state of the emulated wide stream.
+// The locale the emulated wide stream holds, as a real stream holds its imbued locale. Its
+// text goes out in GBK, the console's code page, whichever locale it holds.
 std::locale& wideLocale() {
   static std::locale locale = std::locale::classic();
   return locale;
