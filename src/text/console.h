@@ -8,6 +8,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string_view>
 
 namespace kovra::console {
 
@@ -22,5 +23,15 @@ void printError(const char* utf8Format, ...) __attribute__((format(printf, 1, 2)
 
 // The narrow console stream (std::cout); write literals through gbk().
 std::ostream& narrow();
+
+// The wide console stream, emulated: std::wcout would lose its text on a standard output
+// that has already seen byte output, so its text is converted to GBK and written through
+// standard output, in order with print() and narrow().
+void printWide(std::wstring_view text);
+
+// Gives the wide console stream the Simplified-Chinese locale when the system has one
+// ("chs" on Windows, zh_CN.GBK or a relative here) and keeps it afterwards; without one the
+// stream keeps its locale. Never throws, never fails; the text still goes out in GBK.
+void imbueWideChinese();
 
 }  // namespace kovra::console

@@ -14,4 +14,7 @@ bool decodeUtf8(std::string_view utf8, std::wstring& out);
 // Strict encoding: false on a surrogate code unit or a value past U+10FFFF.
 bool encodeUtf8(std::wstring_view wide, std::string& out);
 
+// Lenient encoding: each unit strict encoding refuses becomes U+FFFD (EF BF BD).
+std::string encodeUtf8Replacing(std::wstring_view wide);
+
 }  // namespace kovra::text

@@ -1,0 +1,49 @@
+// Custom-property lookup: members of the host's property groups (IDProperty of type
+// IDP_GROUP, members in IDProperty.data.group) found by name, listed, and created.
+//
+// Names are compared byte for byte with the stored UTF-8 name, terminator included; the
+// group's type is not examined. A null group prints "  idp==NULL %d  \n" with 0 in the find
+// exports and finds nothing. Messages go to standard output in GBK; host names are printed
+// as their stored UTF-8 bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "kovra/api.h"
+#include "kovra/records.h"
+
+KOVRA_BEGIN_DECL
+
+/// The member of `group` named `name` (UTF-8).
+/// Inputs: group (may be null), name (null matches nothing). Result: the member or null.
+KOVRA_API kovra::IDProperty* idpΔΔ找字(kovra::IDProperty* group, const char* name) KOVRA_NOEXCEPT;
+
+/// The member of `group` named `name`, given as wide text and compared in UTF-8.
+/// Inputs: group (may be null), name (null, or with a unit that has no UTF-8 form such as
+/// an unpaired surrogate: matches nothing). Result: the member or null.
+KOVRA_API kovra::IDProperty* idpΔΔ找字wc(kovra::IDProperty* group, const wchar_t* name) KOVRA_NOEXCEPT;
+
+/// As idpΔΔ找字wc, printing " 拥有的属性 = %s   %s  \n" for every member it passes (the
+/// matching one included) with the member's name in the OEM code page and as stored; when
+/// none matches it then prints "  lb->first=  %d \n" with the low 32 bits of the first
+/// member's address as a signed int (0 for an empty group).
+KOVRA_API kovra::IDProperty* idpΔΔ找字wcDB(kovra::IDProperty* group, const wchar_t* name) KOVRA_NOEXCEPT;
+
+/// Prints "有属性=  %s\n" for every member, then 58 hyphens, a blank and a line end.
+/// A null group prints nothing. Result: always 0.
+KOVRA_API int32_t idpΔΔ找所有字(kovra::IDProperty* group) KOVRA_NOEXCEPT;
+
+/// Prints "c＝%s\n" for every member, then "i计＝%d\n" with their number.
+/// A null group prints nothing. Result: always 0.
+KOVRA_API int32_t ΔΔidp打字(kovra::IDProperty* group) KOVRA_NOEXCEPT;
+
+/// Makes sure a datablock has the integer property "ip属性".
+/// Inputs: unused (not read); id, a copy of the datablock's whole 120-byte header.
+/// With a group in id.properties the member is created there when missing (shared with the
+/// datablock). Without one, prints "  idp==NULL %d  \n" twice; the group and member made
+/// for the copy are released before returning, so the datablock stays without properties.
+/// A creation prints its trace and appends a line to the debug log; then
+/// "创建了属性   %d      \n" with the member's value (0 for a new one) is printed.
+KOVRA_API void ΔΔ创建字典属性(void* unused, kovra::ID id) KOVRA_NOEXCEPT;
+
+KOVRA_END_DECL

@@ -1,0 +1,60 @@
+// Custom-property lookup and find-or-create, shared by the areas that keep their state in
+// the host's properties.
+//
+// findOrCreateProperty and setDebugLogPath are also reachable from outside the library,
+// under their C++ names only (see KOVRA_function64.map), so that the test suite can drive
+// them; the companion module never uses them and the host interface does not depend on
+// them.
+#pragma once
+
+#include <cstdint>
+
+#include "kovra/records.h"
+
+#define KOVRA_INTERNAL_ENTRY __attribute__((visibility("default")))
+
+namespace kovra::properties {
+
+// ---- lookups (the find exports) -----------------------------------------------------------
+// A null group prints "  idp==NULL %d  \n" with 0 and gives null. A null name, or a wide
+// name without a UTF-8 form, matches no member.
+
+IDProperty* findByName(const IDProperty* group, const char* name);
+IDProperty* findByWideName(const IDProperty* group, const wchar_t* name);
+// As findByWideName, printing " 拥有的属性 = %s   %s  \n" for each member passed (its
+// name in the OEM code page, then as stored) and, when none matches,
+// "  lb->first=  %d \n" with the low 32 bits of the first member's address.
+IDProperty* findByWideNameListing(const IDProperty* group, const wchar_t* name);
+
+// "有属性=  %s\n" per member, then a line of 58 hyphens; a null group prints nothing.
+int32_t listMembers(const IDProperty* group);
+// "c＝%s\n" per member, then "i计＝%d\n" with the count; a null group prints nothing.
+int32_t listAndCountMembers(const IDProperty* group);
+
+// ---- find or create -------------------------------------------------------------------------
+
+// Finds the member `name` of *groupSlot into *out (which must hold null) and, when it is
+// missing and `create` is set, creates a record of `type` (IDP_ARRAY: 3 floats; every other
+// value zero), creating the group "goup1" in *groupSlot first when there is none.
+// The member is looked up under the name it is stored as (at most 63 bytes, cut at a
+// character boundary), so a long name finds what an earlier call created.
+// A creation prints its trace, relabels `owner` (may be null) with its name and appends
+// a line to the debug log. A null name, or one without a UTF-8 form, leaves *out null and
+// does nothing.
+KOVRA_INTERNAL_ENTRY void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* name,
+                                               IDProperty** out, bool create, int32_t type);
+
+// Makes sure the datablock whose header `id` is a copy of has the integer "ip属性". A group
+// made for the copy alone would be reachable from nothing: it is released before returning.
+void ensureDictionaryProperty(ID id);
+
+// ---- debug log ------------------------------------------------------------------------------
+
+// Appends "<owner label or 未知寄主>  属性-><name in the OEM code page>" and a text-mode line
+// end to the debug log; best effort and silent.
+void appendCreationLine(const bNode* owner, const char* name8);
+
+// Points the debug log at `path`; null restores the default.
+KOVRA_INTERNAL_ENTRY void setDebugLogPath(const char* path);
+
+}  // namespace kovra::properties
