@@ -5,3 +5,5 @@
 #include "kovra/records.h"
 #include "kovra/values.h"
 #include "kovra/host.h"
+#include "kovra/properties.h"
+#include "kovra/text.h"

@@ -1,0 +1,67 @@
+// Property lookup and find-or-create on arbitrary groups and names: every pass ends, the
+// lists stay well formed, a name once created is found again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kovra/properties.h"
+#include "properties/properties.h"
+
+using namespace kovra;
+
+namespace {
+
+void freeProperty(IDProperty* p) {
+  if (p == nullptr) return;
+  if (p->type == IDP_GROUP)
+    for (auto* m = static_cast<IDProperty*>(p->data.group.first); m;) {
+      auto* next = m->next;
+      freeProperty(m);
+      m = next;
+    }
+  if (p->type == IDP_STRING || p->type == IDP_ARRAY) std::free(p->data.pointer);
+  std::free(p);
+}
+
+// Reads a name of up to 80 arbitrary bytes, wide units formed byte by byte.
+std::wstring takeName(const uint8_t*& data, size_t& size) {
+  size_t length = size > 0 ? data[0] % 81 : 0;
+  if (size > 0) ++data, --size;
+  if (length > size) length = size;
+  std::wstring name;
+  for (size_t i = 0; i < length; ++i) name.push_back(static_cast<wchar_t>(data[i] < 0x80 ? data[i] : 0x4E00 + data[i]));
+  data += length;
+  size -= length;
+  return name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  properties::setDebugLogPath("/dev/null");
+  bNode node{};
+  std::strcpy(node.name, "Node");
+  IDProperty* group = nullptr;
+  while (size > 0) {
+    const std::wstring name = takeName(data, size);
+    const int32_t type = size > 0 ? (data[0] % 10) : 1;
+    if (size > 0) ++data, --size;
+    IDProperty* created = nullptr;
+    properties::findOrCreateProperty(&node, &group, name.c_str(), &created, true, type);
+    IDProperty* again = nullptr;
+    properties::findOrCreateProperty(&node, &group, name.c_str(), &again, true, type);
+    if (created != nullptr && again != created) __builtin_trap();
+  }
+  if (group != nullptr) {
+    int count = 0;
+    for (auto* m = static_cast<IDProperty*>(group->data.group.first); m; m = m->next) ++count;
+    if (count != group->len) __builtin_trap();
+    idpΔΔ找所有字(group);
+    ΔΔidp打字(group);
+    idpΔΔ找字wcDB(group, L"missing");
+  }
+  freeProperty(group);
+  return 0;
+}
