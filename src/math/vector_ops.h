@@ -47,4 +47,11 @@ inline void cross(const float* a, const float* b, float* out) {
   out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
+// Distance between two 3D points: sqrt(((a0-b0)^2 + (a1-b1)^2) + (a2-b2)^2), each square a
+// product of the difference with itself, single precision.
+inline float distance3(const float* a, const float* b) {
+  const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
 }  // namespace kovra::math
