@@ -90,6 +90,14 @@ TEST(MathFrames, OrthonormalFrameExamples) {
   }
 }
 
+TEST(MathFrames, ParallelAxesGiveNaN) {
+  // x = y x z is the zero vector, and the unguarded normalisation turns it into NaN.
+  v x, y(0, 1, 0), z(0, 3, 0), position;
+  const m out = mΔ两v生成m(x, y, z, position, "Z");
+  EXPECT_TRUE(std::isnan(out.e[0][0]) && std::isnan(x.x));
+  EXPECT_TRUE(std::isnan(out.e[2][0]));
+}
+
 TEST(MathFrames, ZeroPositionLeavesRowThreeAlone) {
   // (-0, 0, -0) counts as the zero position, so row 3 keeps +0 rather than taking -0.
   v x, y(0, 1, 0), z(0, 0, 1), position(-0.0f, 0, -0.0f);

@@ -283,7 +283,9 @@ TEST(MathCompose, BitsAreTheStorageOrderProduct) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> any(-3.0f, 3.0f);
   for (int n = 0; n < 100; ++n) {
-    const F4 q{any(rng), any(rng), any(rng), any(rng)};
+    F4 q{any(rng), any(rng), any(rng), any(rng)};
+    // Signed zeros make R[0][1] = -0; the zero terms of the product turn it into +0.
+    if (n == 0) q = {1, -0.0f, 0, -0.0f};
     const float loc[3] = {any(rng), any(rng), any(rng)}, size[3] = {any(rng), any(rng), any(rng)};
     const F33 r = referenceMatrix(q);
     F44 expected = kIdentity44;
