@@ -5,5 +5,6 @@
 #include "kovra/records.h"
 #include "kovra/values.h"
 #include "kovra/host.h"
+#include "kovra/math.h"
 #include "kovra/properties.h"
 #include "kovra/text.h"

@@ -88,8 +88,9 @@ inline void zero3(float* a) { a[0] = a[1] = a[2] = 0.0f; }
 inline bool equal3(const float* a, const float* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 inline bool equal3(const int32_t* a, const int32_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
-// Distance between two points: sqrt((dx*dx + dy*dy) + dz*dz), single precision.
-inline float distance(const float* a, const float* b) {
+// Distance between two 3D points: sqrt((dx*dx + dy*dy) + dz*dz), each square a product of
+// the difference with itself, single precision.
+inline float distance3(const float* a, const float* b) {
   const float dx = a[0] - b[0];
   const float dy = a[1] - b[1];
   const float dz = a[2] - b[2];
