@@ -333,7 +333,10 @@ TEST_F(PropertyCreation, LogIsBestEffortAndFollowsNoSymlink) {
   { std::ofstream(target) << "keep"; }
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
 
-  for (const std::string& path : {link, std::string(dir) + "/missing/log.txt"}) {
+  const std::string fifo = std::string(dir) + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A FIFO nobody reads would block an ordinary open for good.
+  for (const std::string& path : {link, fifo, std::string(dir) + "/missing/log.txt"}) {
     properties::setDebugLogPath(path.c_str());
     bNode* node = host.node("KOVRA_NodePSR", "PSR", "PSR");
     EXPECT_NE(findOrCreate(node, L"ip节点时间"), nullptr) << path;
@@ -341,6 +344,7 @@ TEST_F(PropertyCreation, LogIsBestEffortAndFollowsNoSymlink) {
   }
   EXPECT_EQ(readFile(target), "keep");
   unlink(link.c_str());
+  unlink(fifo.c_str());
   unlink(target.c_str());
   rmdir(dir);
 }
