@@ -20,7 +20,9 @@ set(swastika "卐")
 set(linker_defined _init _fini __bss_start _edata _end)
 set(internal_entries
   _ZN5kovra10properties20findOrCreatePropertyEPNS_5bNodeEPPNS_10IDPropertyEPKwS5_bi  # findOrCreateProperty
-  _ZN5kovra10properties15setDebugLogPathEPKc)  # setDebugLogPath
+  _ZN5kovra10properties15setDebugLogPathEPKc  # setDebugLogPath
+  _ZN5kovra9hierarchy8registryEv  # registry
+  _ZN5kovra9hierarchy12childRecordsEPKNS_6ObjectE)  # childRecords
 string(REPLACE "\n" ";" nm_lines "${nm_out}")
 set(unplanned "")
 set(found "")

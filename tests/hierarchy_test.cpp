@@ -1,0 +1,389 @@
+// The parent/child registry and the scene queries on fixture scenes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hierarchy/registry.h"
+#include "kovra/hierarchy.h"
+#include "support/console_capture.h"
+#include "support/gbk.h"
+#include "support/host_fixture.h"
+
+using namespace kovra;
+using kovra::hierarchy::ChildList;
+using kovra::hierarchy::ChildRecord;
+using kovra::hierarchy::childRecords;
+using kovra::hierarchy::registry;
+using kovra::test::ConsoleCapture;
+using kovra::test::HostFixture;
+using kovra::test::utf8ToGbk;
+
+namespace {
+
+using Objects = std::unique_ptr<std::vector<Object*>>;
+
+// The registry is process-wide: every test starts and ends with it empty, so no pointer into
+// a freed fixture survives a test.
+class Hierarchy : public ::testing::Test {
+ protected:
+  void SetUp() override { clearQuietly(); }
+  void TearDown() override { clearQuietly(); }
+
+  static void clearQuietly() {
+    ConsoleCapture quiet;
+    ΔΔ清空父子层级GGLIB();
+  }
+
+  // A scene whose bases hold `objects` in this order, and its context.
+  Scene* sceneOf(std::initializer_list<Object*> objects) {
+    Scene* scene = host.scene();
+    for (Object* o : objects) host.addBase(scene, o);
+    return scene;
+  }
+
+  HostFixture host;
+};
+
+std::string name(const Object* o) { return o->id.name + 2; }
+
+// "A[B[C],D]": the nested records below one list, by user name.
+std::string render(const ChildList& list) {
+  std::string text;
+  for (const ChildRecord& record : list) {
+    if (!text.empty()) text += ",";
+    text += name(record.o);
+    if (!record.Vpare.empty()) text += "[" + render(record.Vpare) + "]";
+  }
+  return text;
+}
+
+// "A:[..] B:[..]" for every key in key order.
+std::string renderRegistry() {
+  std::string text;
+  for (const auto& [parent, children] : registry()) {
+    if (!text.empty()) text += " ";
+    text += name(parent) + ":" + render(children);
+  }
+  return text;
+}
+
+// Keys in ascending pointer order.
+std::vector<Object*> sorted(std::vector<Object*> objects) {
+  std::sort(objects.begin(), objects.end(), std::less<Object*>());
+  return objects;
+}
+
+// ---- registry ------------------------------------------------------------------------
+
+TEST_F(Hierarchy, BuildWithoutParentsPrintsItsThreeLinesAndLeavesItEmpty) {
+  Scene* scene = sceneOf({host.object("OBA"), host.object("OBB")});
+  ConsoleCapture console;
+  ΔΔ场景建立父子LIB(host.context(scene));
+  EXPECT_EQ(console.outUtf8(),
+            " ΔΔ场景建立父子LIB   \n"
+            "ΔΔ清空父子层级GGLIB  size=0  \n"
+            "ΔΔ再建父子嵌套关系 Do父Vpare子相对父ιGG.size0\n");
+  EXPECT_TRUE(registry().empty());
+}
+
+TEST_F(Hierarchy, BuildMirrorsEverySubtreeBelowEachParent) {
+  // R -> A -> C -> D, R -> B; the bases list children before their parents.
+  Object* r = host.object("OBR");
+  Object* a = host.object("OBA", OB_EMPTY, r);
+  Object* b = host.object("OBB", OB_EMPTY, r);
+  Object* c = host.object("OBC", OB_EMPTY, a);
+  Object* d = host.object("OBD", OB_EMPTY, c);
+  Scene* scene = sceneOf({d, c, a, r, b});
+  ConsoleCapture console;
+  ΔΔ场景建立父子LIB(host.context(scene));
+  EXPECT_EQ(console.outUtf8(),
+            " ΔΔ场景建立父子LIB   \n"
+            "ΔΔ清空父子层级GGLIB  size=0  \n"
+            "添加了一个子物体=OBD   父=OBC   size= 1\n"
+            "添加了一个子物体=OBC   父=OBA   size= 2\n"
+            "添加了一个子物体=OBA   父=OBR   size= 3\n"
+            "在原来子物,再添加一个 =OBB    父=OBR   size= 3\n"
+            "ΔΔ再建父子嵌套关系 Do父Vpare子相对父ιGG.size3\n");
+  ASSERT_EQ(registry().size(), 3u);
+  EXPECT_EQ(render(*childRecords(r)), "A[C[D]],B");
+  EXPECT_EQ(render(*childRecords(a)), "C[D]");
+  EXPECT_EQ(render(*childRecords(c)), "D");
+  EXPECT_EQ(childRecords(d), nullptr) << "a leaf is no key";
+  EXPECT_EQ(childRecords(nullptr), nullptr);
+
+  const ChildRecord& first = childRecords(r)->front();
+  EXPECT_EQ(first.o, a);
+  EXPECT_EQ(first.parent, r);
+  const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+  EXPECT_EQ(std::memcmp(first.matrix, identity, sizeof identity), 0);
+
+  // A second build starts from scratch.
+  console.stop();
+  ConsoleCapture again;
+  ΔΔ场景建立父子LIB(host.context(scene));
+  EXPECT_NE(again.outUtf8().find("ΔΔ清空父子层级GGLIB  size=3  \n"), std::string::npos);
+  EXPECT_EQ(render(*childRecords(r)), "A[C[D]],B");
+}
+
+TEST_F(Hierarchy, AddPrintsOnlyForANewRecord) {
+  Object* parent = host.object("OB父体");
+  Object* first = host.object("OB立方体", OB_EMPTY, parent);
+  Object* second = host.object("OBSecond", OB_EMPTY, parent);
+  Object* loose = host.object("OBLoose");
+  ConsoleCapture console;
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, loose);
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, first);
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, first);
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, second);
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, second);
+  // Host names go out as their stored UTF-8 bytes, the messages in GBK.
+  EXPECT_EQ(console.out(), utf8ToGbk("添加了一个子物体=") + "OB立方体" + utf8ToGbk("   父=") + "OB父体" +
+                               utf8ToGbk("   size= 1\n") + utf8ToGbk("在原来子物,再添加一个 =") + "OBSecond" +
+                               utf8ToGbk("    父=") + "OB父体" + utf8ToGbk("   size= 1\n"));
+  ASSERT_EQ(registry().size(), 1u);
+  const ChildList& children = *childRecords(parent);
+  ASSERT_EQ(children.size(), 2u);
+  EXPECT_EQ(children[0].o, first);
+  EXPECT_EQ(children[1].o, second);
+}
+
+TEST_F(Hierarchy, NestedCopiesFollowOnlyAtARebuildAndKeepAStillMatchingCopy) {
+  Object* a = host.object("OBA");
+  Object* b = host.object("OBB", OB_EMPTY, a);
+  Object* c = host.object("OBC", OB_EMPTY, b);
+  Object* d = host.object("OBD", OB_EMPTY, b);
+  ConsoleCapture console;
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, b);
+  ΔΔ再建父子嵌套关系();
+  EXPECT_EQ(render(*childRecords(a)), "B") << "B is no key yet: its record keeps an empty list";
+
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, c);
+  EXPECT_EQ(render(*childRecords(a)), "B") << "an add changes only the parent's own list";
+  ΔΔ再建父子嵌套关系();
+  EXPECT_EQ(render(*childRecords(a)), "B[C]");
+
+  // The old copy [C] still shares C (no nested records either side) with B's list [C, D].
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, d);
+  ΔΔ再建父子嵌套关系();
+  EXPECT_EQ(renderRegistry().find("A:B[C]"), 0u) << renderRegistry();
+  EXPECT_EQ(render(*childRecords(b)), "C,D");
+}
+
+TEST_F(Hierarchy, RemovePrintsEveryKeyAndDropsOnlyTheParentEntry) {
+  Object* a = host.object("OBA");
+  Object* b = host.object("OBB", OB_EMPTY, a);
+  Object* c = host.object("OBC", OB_EMPTY, b);
+  Object* e = host.object("OBE");
+  Object* f = host.object("OBF", OB_EMPTY, e);
+  ConsoleCapture quiet;
+  ΔΔ场景建立父子LIB(host.context(sceneOf({a, b, c, e, f})));
+  quiet.stop();
+  const std::vector<Object*> keys = sorted({a, b, e});
+  auto keyLines = [&] {
+    std::string text;
+    for (Object* key : keys) text += "总父=" + std::string(key->id.name) + "   \n";
+    return text;
+  };
+
+  {
+    ConsoleCapture console;
+    ΔΔ删除这个物从父子层级GG(c);  // only a child
+    ΔΔ删除这个物从父子层级GG(nullptr);
+    EXPECT_EQ(console.outUtf8(), keyLines() + keyLines());
+    EXPECT_EQ(registry().size(), 3u);
+  }
+  ConsoleCapture console;
+  ΔΔ删除这个物从父子层级GG(b);
+  std::string expected;
+  for (Object* key : keys) {
+    expected += "总父=" + std::string(key->id.name) + "   \n";
+    if (key == b) expected += "删除这个物件从父子层级   OBB   \n";
+  }
+  EXPECT_EQ(console.outUtf8(), expected);
+  EXPECT_EQ(childRecords(b), nullptr);
+  EXPECT_EQ(render(*childRecords(a)), "B[C]") << "records naming B as a child stay";
+  EXPECT_EQ(render(*childRecords(e)), "F");
+}
+
+TEST_F(Hierarchy, ClearPrintsTheKeyCountBefore) {
+  Object* a = host.object("OBA");
+  Object* b = host.object("OBB", OB_EMPTY, a);
+  Object* c = host.object("OBC", OB_EMPTY, b);
+  ConsoleCapture console;
+  ΔΔ清空父子层级GGLIB();
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, b);
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, c);
+  console.stop();
+  ConsoleCapture cleared;
+  ΔΔ清空父子层级GGLIB();
+  ΔΔ清空父子层级GGLIB();
+  EXPECT_EQ(cleared.outUtf8(), "ΔΔ清空父子层级GGLIB  size=2  \nΔΔ清空父子层级GGLIB  size=0  \n");
+  EXPECT_TRUE(registry().empty());
+  EXPECT_EQ(console.outUtf8().rfind("ΔΔ清空父子层级GGLIB  size=0  \n", 0), 0u);
+}
+
+// True when every record that meets an object of its path again (the key included) ends
+// there, with no nested records.
+bool loopsEndAtTheFirstRepeat(const ChildList& list, std::vector<const Object*>& path) {
+  for (const ChildRecord& record : list) {
+    if (std::find(path.begin(), path.end(), record.o) != path.end()) {
+      if (!record.Vpare.empty()) return false;
+      continue;
+    }
+    path.push_back(record.o);
+    const bool ok = loopsEndAtTheFirstRepeat(record.Vpare, path);
+    path.pop_back();
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// Parent links that loop (corrupted or mid-edit host data) must not make the nesting endless:
+// the record that meets an object of its path again closes the loop with an empty list.
+TEST_F(Hierarchy, LoopingParentLinksNestFinitely) {
+  struct Case {
+    const char* what;
+    std::vector<int> parentOf;  // index of each object's parent, -1 none
+    std::vector<std::string> expected;  // render of each object's list, "-" when no key
+  } cases[] = {
+      {"self", {0}, {"A"}},
+      {"two", {1, 0}, {"B[A]", "A[B]"}},
+      {"three", {2, 0, 1}, {"B[C[A]]", "C[A[B]]", "A[B[C]]"}},
+      {"loop with a tail", {1, 0, 1}, {"B[A,C]", "A[B],C", "-"}},
+  };
+  for (const Case& c : cases) {
+    HostFixture objects;
+    std::vector<Object*> o;
+    for (size_t i = 0; i < c.parentOf.size(); ++i) o.push_back(objects.object(std::string("OB") + char('A' + i)));
+    Scene* scene = objects.scene();
+    for (size_t i = 0; i < o.size(); ++i) {
+      if (c.parentOf[i] >= 0) o[i]->parent = o[c.parentOf[i]];
+      objects.addBase(scene, o[i]);
+    }
+    ConsoleCapture quiet;
+    ΔΔ场景建立父子LIB(objects.context(scene));
+    ΔΔ再建父子嵌套关系();  // a second pass over the closed loops stays finite too
+    quiet.stop();
+    for (size_t i = 0; i < o.size(); ++i) {
+      const ChildList* list = childRecords(o[i]);
+      EXPECT_EQ(list != nullptr ? render(*list) : "-", c.expected[i]) << c.what << " object " << i;
+    }
+    for (const auto& [key, list] : registry()) {
+      std::vector<const Object*> path{key};
+      EXPECT_TRUE(loopsEndAtTheFirstRepeat(list, path)) << c.what;
+    }
+    clearQuietly();
+  }
+}
+
+TEST_F(Hierarchy, AStaleRegistryThatLoopsAfterReparentingNestsFinitely) {
+  Object* x = host.object("OBX");
+  Object* y = host.object("OBY", OB_EMPTY, x);
+  ConsoleCapture quiet;
+  ΔΔ场景建立父子LIB(host.context(sceneOf({x, y})));
+  // The host reparents X under Y, and the caller adds X without rebuilding first.
+  y->parent = nullptr;
+  x->parent = y;
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, x);
+  ΔΔ再建父子嵌套关系();
+  quiet.stop();
+  EXPECT_EQ(renderRegistry(), x < y ? "X:Y[X] Y:X[Y]" : "Y:X[Y] X:Y[X]");
+}
+
+// ---- scene queries -------------------------------------------------------------------
+
+TEST_F(Hierarchy, ChildrenAreTheDirectChildrenInBaseOrder) {
+  Object* root = host.object("OBRoot");
+  Object* other = host.object("OBOther");
+  Object* b = host.object("OBB", OB_EMPTY, root);
+  Object* a = host.object("OBA", OB_EMPTY, root);
+  Object* grandchild = host.object("OBG", OB_EMPTY, a);
+  Scene* scene = sceneOf({b, root, grandchild, a, other});
+  {
+    ConsoleCapture console;
+    Objects children(VoΔΔ找子级(scene, root));
+    ASSERT_NE(children, nullptr);
+    EXPECT_EQ(*children, (std::vector<Object*>{b, a})) << "grandchildren are not children";
+    EXPECT_EQ(console.outUtf8(), "添加了一个物体  OBB\n添加了一个物体  OBA\n");
+  }
+  {
+    ConsoleCapture console;
+    Objects roots(VoΔΔ找子级(scene, nullptr));
+    EXPECT_EQ(*roots, (std::vector<Object*>{root, other}));
+    EXPECT_EQ(console.outUtf8(), "添加了一个物体  OBRoot\n添加了一个物体  OBOther\n");
+  }
+  ConsoleCapture console;
+  Objects none(VoΔΔ找子级(scene, other));
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(none->empty());
+  EXPECT_EQ(console.out(), "");
+  Objects emptyScene(VoΔΔ找子级(host.scene(), nullptr));
+  EXPECT_TRUE(emptyScene->empty());
+}
+
+TEST_F(Hierarchy, ObjectsNamedInAGroupMatchTheWholeIdName) {
+  Object* cube = host.object("OBCube");
+  Object* lamp = host.object("OBLamp");
+  Object* camera = host.object("OBCamera");
+  Scene* scene = sceneOf({cube, lamp, camera});
+  IDProperty* group = host.group("");
+  host.add(group, host.intProperty("Cube", 1));     // the user's name only: no match
+  host.add(group, host.intProperty("OBLamp", 2));
+  host.add(group, host.stringProperty("OBCube", "x"));
+  host.add(group, host.intProperty("OBCube", 3));   // a second match of the same object
+  host.add(group, host.intProperty("OBCamer", 4));  // a prefix: no match
+  ConsoleCapture console;
+  Objects found(VoΔΔ找属性里所有物(group, scene));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(*found, (std::vector<Object*>{cube, lamp}));
+  EXPECT_EQ(console.outUtf8(),
+            "场景物名=  OBCube\n"
+            "s属性名=  Cube\ns属性名=  OBLamp\ns属性名=  OBCube\n找到了一个物体  OBCube\n"
+            "场景物名=  OBLamp\n"
+            "s属性名=  Cube\ns属性名=  OBLamp\n找到了一个物体  OBLamp\n"
+            "场景物名=  OBCamera\n"
+            "s属性名=  Cube\ns属性名=  OBLamp\ns属性名=  OBCube\ns属性名=  OBCube\ns属性名=  OBCamer\n");
+}
+
+TEST_F(Hierarchy, ObjectsNamedInAnEmptyOrMissingGroup) {
+  Scene* scene = sceneOf({host.object("OBCube"), host.object("OBLamp")});
+  {
+    ConsoleCapture console;
+    Objects found(VoΔΔ找属性里所有物(host.group(""), scene));
+    ASSERT_NE(found, nullptr);
+    EXPECT_TRUE(found->empty());
+    EXPECT_EQ(console.outUtf8(), "场景物名=  OBCube\n场景物名=  OBLamp\n");
+  }
+  ConsoleCapture console;
+  EXPECT_EQ(VoΔΔ找属性里所有物(nullptr, scene), nullptr);
+  EXPECT_EQ(console.outUtf8(), "找不到属性");
+}
+
+TEST_F(Hierarchy, OutlineDeleteHierarchyChangesAndPrintsNothing) {
+  Object* parent = host.object("OBParent");
+  Object* child = host.object("OBChild", OB_EMPTY, parent);
+  Scene* scene = sceneOf({parent, child});
+  bContext* context = host.context(scene);
+  Base* base = static_cast<Base*>(scene->base.first);
+  ConsoleCapture quiet;
+  ΔΔ场景建立父子LIB(context);
+  quiet.stop();
+  const std::string before = renderRegistry();
+  const Scene sceneBefore = *scene;
+  const Base baseBefore = *base;
+  const Object childBefore = *child;
+  ConsoleCapture console;
+  outline_delete_hierarchy(context, scene, base);
+  outline_delete_hierarchy(nullptr, nullptr, nullptr);
+  EXPECT_EQ(console.out(), "");
+  EXPECT_EQ(std::memcmp(&sceneBefore, scene, sizeof(Scene)), 0);
+  EXPECT_EQ(std::memcmp(&baseBefore, base, sizeof(Base)), 0);
+  EXPECT_EQ(std::memcmp(&childBefore, child, sizeof(Object)), 0);
+  EXPECT_EQ(renderRegistry(), before);
+}
+
+}  // namespace
