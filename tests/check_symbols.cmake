@@ -22,10 +22,18 @@ set(internal_entries
   _ZN5kovra10properties20findOrCreatePropertyEPNS_5bNodeEPPNS_10IDPropertyEPKwS5_bi  # findOrCreateProperty
   _ZN5kovra10properties15setDebugLogPathEPKc  # setDebugLogPath
   _ZN5kovra9hierarchy8registryEv  # registry
-  _ZN5kovra9hierarchy12childRecordsEPKNS_6ObjectE)  # childRecords
+  _ZN5kovra9hierarchy12childRecordsEPKNS_6ObjectE  # childRecords
+  _ZN5kovra11diagnostics16setOpenerProgramEPKc)  # setOpenerProgram
+# `卐NAME::operator=(卐NAME const&)` of each exported class; all five must be present.
+set(class_assignments "")
+foreach(class IN ITEMS ARMATURE CONTEXT MATH OBJECT PROPERTY)
+  string(LENGTH "${swastika}${class}" bytes)
+  list(APPEND class_assignments "_ZN${bytes}${swastika}${class}aSERKS_")
+endforeach()
 string(REPLACE "\n" ";" nm_lines "${nm_out}")
 set(unplanned "")
 set(found "")
+set(found_classes "")
 foreach(line IN LISTS nm_lines)
   if(line STREQUAL "")
     continue()
@@ -40,6 +48,7 @@ foreach(line IN LISTS nm_lines)
   elseif(ldx GREATER -1 OR iex GREATER -1 OR sym MATCHES "^_ZN[0-9]+${swastika}[A-Z]+aSERKS_$")
     # linker symbols; internal entry points; copy assignments `卐NAME::operator=(卐NAME const&)`
     # of the exported classes
+    list(APPEND found_classes "${sym}")
   else()
     list(APPEND unplanned "${sym}")
   endif()
@@ -47,6 +56,17 @@ endforeach()
 if(unplanned)
   list(JOIN unplanned "\n  " text)
   message(FATAL_ERROR "unplanned dynamic symbols:\n  ${text}")
+endif()
+set(missing_classes "")
+foreach(sym IN LISTS class_assignments)
+  list(FIND found_classes "${sym}" cdx)
+  if(cdx EQUAL -1)
+    list(APPEND missing_classes "${sym}")
+  endif()
+endforeach()
+if(missing_classes)
+  list(JOIN missing_classes "\n  " text)
+  message(FATAL_ERROR "class copy assignments missing from the dynamic symbol table:\n  ${text}")
 endif()
 list(LENGTH planned n_planned)
 list(REMOVE_DUPLICATES found)

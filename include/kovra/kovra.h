@@ -7,6 +7,7 @@
 #include "kovra/chain.h"
 #include "kovra/hierarchy.h"
 #include "kovra/host.h"
+#include "kovra/diagnostics.h"
 #include "kovra/math.h"
 #include "kovra/properties.h"
 #include "kovra/text.h"

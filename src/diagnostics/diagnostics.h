@@ -1,0 +1,50 @@
+// Diagnostic prints and the folder opener of the diagnostics area.
+//
+// setOpenerProgram is also reachable from outside the library, under its C++ name only
+// (see KOVRA_function64.map), so that the test suite can stand in a recording program for
+// the desktop opener; the companion module never uses it.
+#pragma once
+
+#include <cstdint>
+
+#include "kovra/records.h"
+#include "kovra/values.h"
+
+#ifndef KOVRA_INTERNAL_ENTRY
+#define KOVRA_INTERNAL_ENTRY __attribute__((visibility("default")))
+#endif
+
+namespace kovra::diagnostics {
+
+// ---- values (formats in kovra/diagnostics.h) ----------------------------------------------
+void printF3(const char* title, const float* values);
+void printD3(const char* title, const double* values);
+void printF33(const char* title, const float* matrix);
+void printMatrix3x3(const char* title, const float* matrix);
+void printF44(const char* title, const float* matrix);
+void printV(const char* title, const v& value);
+void printQ(const char* title, const q& value);
+void printM3(const char* title, const m3& value);
+void printM(const char* title, const m& value);
+void printVi(const char* title, const Vi& values);
+void printVf(const char* title, const Vf& values);
+void printVv(const char* title, const Vv& values);
+
+// ---- host records -----------------------------------------------------------------------------
+void printObjectMatrices(const Object* object);
+// Lines of elements past the mesh's counts are left out.
+void printFirstMeshElements(const Object* object);
+
+// ---- folder opener ---------------------------------------------------------------------------
+// Results in the convention of the Windows shell's open action.
+inline constexpr intptr_t kOpenStarted = 42;
+inline constexpr intptr_t kOpenNoResources = 0;
+inline constexpr intptr_t kOpenFileNotFound = 2;
+inline constexpr intptr_t kOpenNoAssociation = 31;
+
+intptr_t openFolder(const char* path);
+
+// The program that opens paths: a name searched in PATH or a path; null restores xdg-open.
+KOVRA_INTERNAL_ENTRY void setOpenerProgram(const char* program);
+
+}  // namespace kovra::diagnostics
