@@ -10,9 +10,7 @@
 #include "kovra/records.h"
 #include "kovra/values.h"
 
-#ifndef KOVRA_INTERNAL_ENTRY
-#define KOVRA_INTERNAL_ENTRY __attribute__((visibility("default")))
-#endif
+#include "internal_entry.h"
 
 namespace kovra::diagnostics {
 

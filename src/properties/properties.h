@@ -11,7 +11,7 @@
 
 #include "kovra/records.h"
 
-#define KOVRA_INTERNAL_ENTRY __attribute__((visibility("default")))
+#include "internal_entry.h"
 
 namespace kovra::properties {
 
