@@ -8,30 +8,12 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_reader.h"
 #include "kovra/mesh.h"
 
 using namespace kovra;
 
-namespace {
-
-struct Reader {
-  const uint8_t* data;
-  size_t size;
-  uint8_t byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  float real() {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) bits = (bits << 8) | byte();
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-  }
-};
-
-}  // namespace
+using kovra::fuzz::Reader;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
