@@ -9,5 +9,6 @@
 #include "kovra/host.h"
 #include "kovra/diagnostics.h"
 #include "kovra/math.h"
+#include "kovra/mesh.h"
 #include "kovra/properties.h"
 #include "kovra/text.h"

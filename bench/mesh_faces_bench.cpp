@@ -1,0 +1,233 @@
+// Face geometry on grids of quads (10 000 to 1 000 000 faces): the bulk centres and normals
+// (face and triangle mode) and the fan triangulation, against the straightforward
+// algorithm they must match, which builds a Vi per corner list and a Vv per point list.
+// The run ends with the time ratio straightforward / library per size, and checks once that
+// both give the same bits. The library's console lines go to /dev/null.
+#include <benchmark/benchmark.h>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kovra/mesh.h"
+
+using namespace kovra;
+
+namespace {
+
+// A side x side grid of quads in the plane z = 0 with a little relief, as the host lays it out.
+struct Grid {
+  std::vector<MVert> verts;
+  std::vector<MLoop> loops;
+  std::vector<MPoly> polys;
+  std::unique_ptr<Mesh> mesh = std::make_unique<Mesh>();
+  std::unique_ptr<Object> object = std::make_unique<Object>();
+
+  explicit Grid(int side) {
+    const int row = side + 1;
+    verts.resize(static_cast<size_t>(row) * row);
+    for (int y = 0; y < row; ++y)
+      for (int x = 0; x < row; ++x) {
+        float* co = verts[static_cast<size_t>(y) * row + x].co;
+        co[0] = float(x), co[1] = float(y), co[2] = 0.25f * std::sin(0.1f * float(x * y));
+      }
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const uint32_t a = uint32_t(y * row + x);
+        polys.push_back({int32_t(loops.size()), 4, 0, {}});
+        for (uint32_t w : {a, a + 1, a + 1 + uint32_t(row), a + uint32_t(row)}) loops.push_back({w, 0});
+      }
+    mesh->mvert = verts.data();
+    mesh->mloop = loops.data();
+    mesh->mpoly = polys.data();
+    mesh->totvert = int32_t(verts.size());
+    mesh->totpoly = int32_t(polys.size());
+    object->type = OB_MESH;
+    object->data = mesh.get();
+    const float obmat[4][4] = {{2, 0, 0, 0}, {0, 0, 2, 0}, {0, -2, 0, 0}, {1, 2, 3, 1}};
+    std::memcpy(object->obmat, obmat, sizeof obmat);
+  }
+};
+
+// ---- the straightforward algorithm -------------------------------------------------------
+
+std::vector<Vi> faceLists(const Mesh& me) {
+  std::vector<Vi> lists(static_cast<size_t>(me.totpoly));
+  for (int f = 0; f < me.totpoly; ++f) {
+    const MPoly& p = me.mpoly[f];
+    for (int i = 0; i < std::min(p.totloop, 5); ++i) lists[f].push_back(int(me.mloop[p.loopstart + i].v));
+  }
+  return lists;
+}
+
+std::vector<Vi> fanLists(const Mesh& me) {
+  std::vector<Vi> lists;
+  for (int f = 0; f < me.totpoly; ++f) {
+    const MPoly& p = me.mpoly[f];
+    const MLoop* w = me.mloop + p.loopstart;
+    for (int j = 2; j < p.totloop; ++j) lists.push_back({int(w[0].v), int(w[j - 1].v), int(w[j].v)});
+  }
+  return lists;
+}
+
+void straightforward(const Object& o, const std::vector<Vi>& lists, bool world, float* centres, float* normals) {
+  const Mesh& me = *static_cast<const Mesh*>(o.data);
+  for (size_t k = 0; k < lists.size(); ++k) {
+    Vv points;
+    float s[3] = {0, 0, 0};
+    for (int index : lists[k]) {
+      const float* c = me.mvert[index].co;
+      points.emplace_back(c[0], c[1], c[2]);
+      for (int d = 0; d < 3; ++d) s[d] += c[d];
+    }
+    const float count = float(lists[k].size());
+    float centre[3] = {s[0] / count, s[1] / count, s[2] / count};
+    const size_t i = points.size() == 3 ? 1 : 2, l = points.size() == 3 ? 2 : 3;
+    float a[3], b[3];
+    for (int d = 0; d < 3; ++d) a[d] = points[0].data()[d] - points[i].data()[d], b[d] = points[1].data()[d] - points[l].data()[d];
+    float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const float r = 1.0f / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (float& e : n) e = e * r;
+    for (int j = 0; j < 3; ++j) {
+      const auto& m = o.obmat;
+      centres[3 * k + j] = world ? m[0][j] * centre[0] + m[1][j] * centre[1] + m[2][j] * centre[2] + m[3][j] : centre[j];
+      normals[3 * k + j] = world ? m[0][j] * n[0] + m[1][j] * n[1] + m[2][j] * n[2] : n[j];
+    }
+  }
+}
+
+// ---- benchmarks ----------------------------------------------------------------------------
+
+void BM_FacesLibrary(benchmark::State& state) {
+  Grid grid(int(state.range(0)));
+  std::vector<float> c(3 * grid.polys.size()), n(c.size());
+  for (auto _ : state) {
+    ΔΔΔ收集面位法(grid.object.get(), false, true, -1, c.data(), n.data());
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
+}
+
+void BM_FacesStraightforward(benchmark::State& state) {
+  Grid grid(int(state.range(0)));
+  std::vector<float> c(3 * grid.polys.size()), n(c.size());
+  for (auto _ : state) {
+    straightforward(*grid.object, faceLists(*grid.mesh), true, c.data(), n.data());
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
+}
+
+void BM_TrianglesLibrary(benchmark::State& state) {
+  Grid grid(int(state.range(0)));
+  std::vector<float> c(6 * grid.polys.size()), n(c.size());
+  for (auto _ : state) {
+    iΔ收集三角面点ξLIB(grid.object.get());
+    ΔΔΔ收集面位法(grid.object.get(), true, true, -1, c.data(), n.data());
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
+}
+
+void BM_TrianglesStraightforward(benchmark::State& state) {
+  Grid grid(int(state.range(0)));
+  std::vector<float> c(6 * grid.polys.size()), n(c.size());
+  for (auto _ : state) {
+    straightforward(*grid.object, fanLists(*grid.mesh), true, c.data(), n.data());
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
+}
+
+void BM_FanLibrary(benchmark::State& state) {
+  Grid grid(int(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(iΔ收集三角面点ξLIB(grid.object.get()));
+  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
+}
+
+void BM_FanStraightforward(benchmark::State& state) {
+  Grid grid(int(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(fanLists(*grid.mesh).size());
+  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
+}
+
+// Grid sides 100, 316, 1000: 10 000, 99 856 and 1 000 000 faces.
+#define KOVRA_GRIDS(bm) BENCHMARK(bm)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)
+KOVRA_GRIDS(BM_FacesLibrary);
+KOVRA_GRIDS(BM_FacesStraightforward);
+KOVRA_GRIDS(BM_TrianglesLibrary);
+KOVRA_GRIDS(BM_TrianglesStraightforward);
+KOVRA_GRIDS(BM_FanLibrary);
+KOVRA_GRIDS(BM_FanStraightforward);
+
+// Keeps each run's time per iteration for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> times;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+bool sameResults(int side) {
+  Grid grid(side);
+  bool same = true;
+  for (bool triangles : {false, true}) {
+    const std::vector<Vi> lists = triangles ? fanLists(*grid.mesh) : faceLists(*grid.mesh);
+    std::vector<float> c(3 * lists.size()), n(c.size()), rc(c.size()), rn(c.size());
+    if (triangles) iΔ收集三角面点ξLIB(grid.object.get());
+    ΔΔΔ收集面位法(grid.object.get(), triangles, true, -1, c.data(), n.data());
+    straightforward(*grid.object, lists, true, rc.data(), rn.data());
+    same = same && std::memcmp(c.data(), rc.data(), c.size() * sizeof(float)) == 0 &&
+           std::memcmp(n.data(), rn.data(), n.size() * sizeof(float)) == 0;
+  }
+  return same;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The library prints to standard output on every face-mode call: send that to /dev/null
+  // and give the report the original standard output.
+  std::fflush(stdout);
+  const int report = dup(1);
+  const int sink = open("/dev/null", O_WRONLY);
+  if (report < 0 || sink < 0 || dup2(sink, 1) < 0) return 1;
+  __gnu_cxx::stdio_filebuf<char> buffer(report, std::ios::out);
+  std::ostream out(&buffer);
+
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  reporter.SetOutputStream(&out);
+  reporter.SetErrorStream(&out);
+  out << "identical to the straightforward algorithm (316 x 316 grid, world space): "
+      << (sameResults(316) ? "yes" : "NO") << "\n";
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  out << "\nratio straightforward / library (real time per iteration)\n";
+  for (const char* family : {"Faces", "Triangles", "Fan"})
+    for (const char* side : {"100", "316", "1000"}) {
+      const std::string lib = std::string("BM_") + family + "Library/" + side;
+      const std::string plain = std::string("BM_") + family + "Straightforward/" + side;
+      if (reporter.times.count(lib) && reporter.times.count(plain) && reporter.times[lib] > 0)
+        out << "  " << family << " " << side << "x" << side << ": " << reporter.times[plain] / reporter.times[lib]
+            << "\n";
+    }
+  out.flush();
+  benchmark::Shutdown();
+  return 0;
+}

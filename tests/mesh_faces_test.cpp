@@ -1,0 +1,511 @@
+// Face geometry: face centres and normals, face corner lists, the fan triangulation with its
+// process-wide list, and the bulk centres and normals of a mesh object.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "kovra/mesh.h"
+#include "support/console_capture.h"
+#include "support/host_fixture.h"
+
+using namespace kovra;
+using kovra::test::ConsoleCapture;
+using kovra::test::HostFixture;
+using kovra::test::Vec3;
+
+namespace {
+
+using Spec = HostFixture::MeshSpec;
+using Floats = std::vector<float>;
+
+Mesh* meshOf(Object* o) { return static_cast<Mesh*>(o->data); }
+
+Floats xyz(const v& a) { return {a.x, a.y, a.z}; }
+
+// Component values (-0 equals +0) for hand-worked answers; bit patterns against the
+// reference, whose arithmetic order is the same.
+bool same(const Floats& a, const Floats& b) { return a == b; }
+
+bool sameBits(const Floats& a, const Floats& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+std::string show(const Floats& a) {
+  std::string s;
+  for (float f : a) s += std::to_string(f) + " ";
+  return s;
+}
+
+std::vector<Vec3> regularPolygon(int corners) {
+  std::vector<Vec3> points;
+  for (int i = 0; i < corners; ++i) {
+    const double t = 2.0 * M_PI * i / corners;
+    points.push_back({static_cast<float>(std::cos(t)), static_cast<float>(std::sin(t)), 0.0f});
+  }
+  return points;
+}
+
+std::vector<uint32_t> firstIndices(int count) {
+  std::vector<uint32_t> out;
+  for (int i = 0; i < count; ++i) out.push_back(static_cast<uint32_t>(i));
+  return out;
+}
+
+Spec polygonSpec(const std::vector<Vec3>& points) { return {points, {firstIndices(static_cast<int>(points.size()))}, {}}; }
+
+Vv pointList(const std::vector<Vec3>& points) {
+  Vv list;
+  for (const Vec3& p : points) list.emplace_back(p[0], p[1], p[2]);
+  return list;
+}
+
+Floats meshFaceNormal(Object* o, int face = 0) {
+  Floats out(3, -7.0f);
+  Δ求面法线LIB(meshOf(o), meshOf(o)->mvert, &meshOf(o)->mpoly[face], out.data());
+  return out;
+}
+
+Floats meshFaceCentre(Object* o, int face = 0, bool withMesh = true) {
+  Mesh* me = meshOf(o);
+  return xyz(vΔ求面位LIB(withMesh ? me : nullptr, me->mvert, me->mloop, &me->mpoly[face]));
+}
+
+// Empties the process-wide triangle list (a mesh without faces gives no triangles).
+void emptyTriangleList() {
+  HostFixture host;
+  ASSERT_EQ(iΔ收集三角面点ξLIB(host.meshObject("None", {})), 0);
+}
+
+struct Bulk {
+  Floats centres, normals;
+};
+
+Bulk bulk(Object* o, bool triangles, bool world, int32_t keyIndex, size_t count) {
+  Bulk b{Floats(3 * count, -7.0f), Floats(3 * count, -7.0f)};
+  ΔΔΔ收集面位法(o, triangles, world, keyIndex, b.centres.data(), b.normals.data());
+  return b;
+}
+
+const Floats kUp{0, 0, 1};
+const Floats kZero{0, 0, 0};
+
+// ---- one face ---------------------------------------------------------------------------
+
+TEST(MeshFaceGeometry, KnownFacesThroughAllThreeExports) {
+  const float third = 1.0f / 3.0f;
+  struct Case {
+    const char* name;
+    std::vector<Vec3> points;
+    Floats centre;
+    Floats normal;  // both normal exports
+  } cases[] = {
+      {"triangle", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {third, third, 0}, kUp},
+      {"square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0.5f, 0.5f, 0}, kUp},
+      {"square clockwise", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {0.5f, 0.5f, 0}, {0, 0, -1}},
+      {"triangle in the xz plane", {{0, 0, 0}, {0, 0, 2}, {2, 0, 0}}, {2.0f / 3.0f, 0, 2.0f / 3.0f}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    HostFixture host;
+    Object* o = host.meshObject("Face", polygonSpec(c.points));
+    EXPECT_TRUE(same(meshFaceCentre(o), c.centre)) << c.name << ": " << show(meshFaceCentre(o));
+    EXPECT_TRUE(same(meshFaceCentre(o, 0, false), c.centre)) << c.name << " without the mesh";
+    EXPECT_TRUE(same(meshFaceNormal(o), c.normal)) << c.name << ": " << show(meshFaceNormal(o));
+    Vv list = pointList(c.points);
+    EXPECT_TRUE(same(xyz(vΔ求面法线LIB(list)), c.normal)) << c.name << ": " << show(xyz(vΔ求面法线LIB(list)));
+  }
+}
+
+TEST(MeshFaceGeometry, PentagonByNewellAndByTheFirstFourPoints) {
+  HostFixture host;
+  const std::vector<Vec3> pentagon = regularPolygon(5);
+  Object* o = host.meshObject("Pentagon", polygonSpec(pentagon));
+  const Floats n = meshFaceNormal(o);
+  EXPECT_EQ(n[0], 0.0f);
+  EXPECT_EQ(n[1], 0.0f);
+  EXPECT_FLOAT_EQ(n[2], 1.0f) << "normalised by one rounded reciprocal";
+  Vv list = pointList(pentagon);
+  const v fromList = vΔ求面法线LIB(list);
+  EXPECT_EQ(fromList.x, 0.0f);
+  EXPECT_EQ(fromList.y, 0.0f);
+  EXPECT_FLOAT_EQ(fromList.z, 1.0f);
+  // The point list uses the diagonals of its first four points only.
+  list[4] = v(0.0f, 50.0f, -90.0f);
+  EXPECT_EQ(vΔ求面法线LIB(list), fromList);
+}
+
+TEST(MeshFaceGeometry, DegenerateMeshFacesGiveTheDocumentedNormal) {
+  struct Case {
+    const char* name;
+    std::vector<Vec3> points;
+    Floats normal;
+  } cases[] = {
+      {"collinear triangle (guard)", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, kZero},
+      {"quad of one repeated point (guard)", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, kZero},
+      {"pentagon of one point: Newell sum 0", {{2, 3, 4}, {2, 3, 4}, {2, 3, 4}, {2, 3, 4}, {2, 3, 4}}, kUp},
+      {"collinear hexagon: Newell sum 0", {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}, {5, 5, 5}}, kUp},
+      {"two corners", {{0, 0, 0}, {1, 0, 0}}, kUp},
+      {"one corner", {{5, 5, 5}}, kUp},
+  };
+  for (const Case& c : cases) {
+    HostFixture host;
+    Object* o = host.meshObject("Face", polygonSpec(c.points));
+    EXPECT_TRUE(same(meshFaceNormal(o), c.normal)) << c.name << ": " << show(meshFaceNormal(o));
+  }
+}
+
+TEST(MeshFaceGeometry, CollinearPointListHasNoGuard) {
+  Vv list = pointList({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  const v n = vΔ求面法线LIB(list);
+  EXPECT_TRUE(std::isnan(n.x) && std::isnan(n.y) && std::isnan(n.z));
+}
+
+TEST(MeshFaceGeometry, PointListOfFewerThanThreePointsPointsUp) {
+  for (size_t count : {0u, 1u, 2u}) {
+    Vv list = pointList({{1, 2, 3}, {4, 5, 6}});
+    list.resize(count);
+    EXPECT_TRUE(same(xyz(vΔ求面法线LIB(list)), kUp)) << count << " points";
+  }
+}
+
+// A face the host never makes is answered as a face without corners, never read past its
+// arrays (run under the asan preset).
+TEST(MeshFaceGeometry, UnreadableFacesGiveTheNeutralAnswer) {
+  struct Case {
+    const char* name;
+    int32_t loopstart, totloop;
+    uint32_t badCorner;  // vertex index written into the first corner
+  } cases[] = {
+      {"no corners", 0, 0, 0},
+      {"negative loopstart", -4, 4, 0},
+      {"negative totloop", 0, -1, 0},
+      {"corner past totvert", 0, 4, 4},
+      {"corner far past totvert", 0, 4, 0xFFFFFFFFu},
+  };
+  for (const Case& c : cases) {
+    HostFixture host;
+    Object* o = host.meshObject("Quad", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, {}});
+    Mesh* me = meshOf(o);
+    me->mpoly[0].loopstart = c.loopstart;
+    me->mpoly[0].totloop = c.totloop;
+    if (c.badCorner != 0) me->mloop[0].v = c.badCorner;
+    EXPECT_TRUE(same(meshFaceCentre(o), kZero)) << c.name;
+    EXPECT_TRUE(same(meshFaceNormal(o), kUp)) << c.name;
+    std::vector<Vi> faces{{9, 9, 9, 9, 9, 9}};
+    Δ收集面点ξLIB(o, faces);
+    ASSERT_EQ(faces.size(), 1u);
+    if (c.badCorner == 0) {
+      EXPECT_TRUE(faces[0].empty()) << c.name;
+    }
+    ConsoleCapture console;
+    const Bulk b = bulk(o, false, false, -1, 1);
+    EXPECT_TRUE(same(b.centres, kZero) && same(b.normals, kUp)) << c.name;
+  }
+}
+
+// ---- face corner lists and the fan triangulation ---------------------------------------
+
+// A quad, a hexagon, a face of two corners and one of none, on eight vertices.
+Spec mixedFaces() {
+  std::vector<Vec3> positions;
+  for (int i = 0; i < 8; ++i) positions.push_back({float(i), float(i * i % 5), float(i % 3)});
+  return {positions, {{7, 6, 5, 4}, {0, 1, 2, 3, 4, 5}, {3, 6}, {}}, {}};
+}
+
+TEST(MeshFaceCorners, EveryFaceUpToFiveCornersAndOldContentReplaced) {
+  HostFixture host;
+  Object* o = host.meshObject("Mixed", mixedFaces());
+  std::vector<Vi> faces{{1}, {1, 2, 3, 4, 5, 6, 7}, {9, 9, 9}, {9}, {9}, {9}};
+  Δ收集面点ξLIB(o, faces);
+  const std::vector<Vi> expected{{7, 6, 5, 4}, {0, 1, 2, 3, 4}, {3, 6}, {}};
+  EXPECT_EQ(faces, expected);
+}
+
+TEST(MeshTriangulation, FanOfEveryFace) {
+  HostFixture host;
+  Object* o = host.meshObject("Mixed", mixedFaces());
+  const std::vector<Vi> expected{{7, 6, 5}, {7, 5, 4},                         // quad
+                                 {0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5},  // hexagon
+                                 {3, 6, 0},                                   // two corners, rest 0
+                                 {0, 0, 0}};                                  // no corners
+  EXPECT_EQ(iΔ收集三角面点ξLIB(o), 8) << "the face without corners still counts";
+  EXPECT_EQ(VΔΔ得V三角面序Vi面点ξtempLIBGLIB(), expected);
+  EXPECT_EQ(VΔΔ得V三角面序Vi面点ξtempLIBGLIB(), expected) << "the getter leaves the list as it is";
+}
+
+TEST(MeshTriangulation, RebuildReplacesTheListAndTheCentreListStaysEmpty) {
+  HostFixture host;
+  EXPECT_TRUE(VΔΔ得V三角面序v面位tempLIBGLIB().empty());
+  Object* quad = host.meshObject("Quad", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{2, 3, 0, 1}}, {}});
+  iΔ收集三角面点ξLIB(host.meshObject("Mixed", mixedFaces()));
+  EXPECT_TRUE(VΔΔ得V三角面序v面位tempLIBGLIB().empty());
+  EXPECT_EQ(iΔ收集三角面点ξLIB(quad), 2);
+  EXPECT_EQ(VΔΔ得V三角面序Vi面点ξtempLIBGLIB(), (std::vector<Vi>{{2, 3, 0}, {2, 0, 1}}));
+  EXPECT_TRUE(VΔΔ得V三角面序v面位tempLIBGLIB().empty());
+  emptyTriangleList();
+  EXPECT_TRUE(VΔΔ得V三角面序Vi面点ξtempLIBGLIB().empty());
+}
+
+// ---- bulk centres and normals ----------------------------------------------------------
+
+TEST(MeshCentresAndNormals, FaceModeUsesTheFirstFiveCornersAndPrintsOnEveryCall) {
+  HostFixture host;
+  const std::vector<Vec3> hexagon = regularPolygon(6);
+  Object* o = host.meshObject("Hexagon", polygonSpec(hexagon));
+  float sum[3] = {0, 0, 0};
+  for (int i = 0; i < 5; ++i)
+    for (int c = 0; c < 3; ++c) sum[c] += hexagon[i][c];
+  const Floats firstFive{sum[0] / 5.0f, sum[1] / 5.0f, sum[2] / 5.0f};
+  for (int call = 0; call < 2; ++call) {
+    ConsoleCapture console;
+    const Bulk b = bulk(o, false, false, -1, 1);
+    EXPECT_EQ(console.outUtf8(), "V面序Vi面点ξ.size()=0  \nV面序Vi面点ξ= 1\n");
+    EXPECT_TRUE(same(b.centres, firstFive)) << show(b.centres);
+    EXPECT_NE(b.centres[0], 0.0f) << "not the hexagon's own centre";
+    EXPECT_EQ(b.normals[0], 0.0f);
+    EXPECT_EQ(b.normals[1], 0.0f);
+    EXPECT_FLOAT_EQ(b.normals[2], 1.0f);
+  }
+}
+
+TEST(MeshCentresAndNormals, TriangleModeBuildsTheListOnlyWhenEmpty) {
+  HostFixture host;
+  Object* quad = host.meshObject("Quad", {{{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}}, {{0, 1, 2, 3}}, {}});
+  emptyTriangleList();
+  {
+    ConsoleCapture console;
+    const Bulk b = bulk(quad, true, false, -1, 2);
+    EXPECT_EQ(console.outUtf8(), "V面序Vi面点ξ.size()=0  \n");
+    EXPECT_TRUE(same(b.centres, {2, 1, 0, 1, 2, 0})) << show(b.centres);
+    EXPECT_TRUE(same(b.normals, {0, 0, 1, 0, 0, 1})) << show(b.normals);
+  }
+  ConsoleCapture console;
+  ASSERT_EQ(iΔ收集三角面点ξLIB(quad), 2);
+  bulk(quad, true, false, -1, 2);
+  EXPECT_EQ(console.out(), "") << "the list was there";
+}
+
+TEST(MeshCentresAndNormals, WorldSpaceScalesAndShiftsCentresAndScalesNormals) {
+  HostFixture host;
+  Object* quad = host.meshObject("Quad", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, {}});
+  const float obmat[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {1, 2, 3, 1}};
+  std::memcpy(quad->obmat, obmat, sizeof obmat);
+  ConsoleCapture console;
+  const Bulk faces = bulk(quad, false, true, -1, 1);
+  EXPECT_TRUE(same(faces.centres, {2, 3, 3})) << show(faces.centres);
+  EXPECT_TRUE(same(faces.normals, {0, 0, 2})) << "3x3 part only, not renormalised";
+  iΔ收集三角面点ξLIB(quad);
+  const Bulk triangles = bulk(quad, true, true, -1, 2);
+  const float a = 2.0f * (2.0f / 3.0f), b = 2.0f * (1.0f / 3.0f);
+  EXPECT_TRUE(same(triangles.centres, {a + 1, b + 2, 3, b + 1, a + 2, 3})) << show(triangles.centres);
+  EXPECT_TRUE(same(triangles.normals, {0, 0, 2, 0, 0, 2}));
+}
+
+TEST(MeshCentresAndNormals, PositionsFromAShapeKey) {
+  HostFixture host;
+  Object* quad = host.meshObject("Quad", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, {}});
+  host.addKeyBlock(quad, "Basis", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+  host.addKeyBlock(quad, "Wall", {0, 0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2});  // the quad turned into x = 0
+  ConsoleCapture console;
+  EXPECT_TRUE(same(bulk(quad, false, false, 1, 1).centres, {0, 1, 1}));
+  EXPECT_TRUE(same(bulk(quad, false, false, 1, 1).normals, {1, 0, 0}));
+  EXPECT_TRUE(same(bulk(quad, false, false, 0, 1).centres, {0.5f, 0.5f, 0}));
+  EXPECT_TRUE(same(bulk(quad, false, false, 7, 1).centres, {0.5f, 0.5f, 0})) << "no such block: the mesh";
+  EXPECT_TRUE(same(bulk(quad, false, false, -1, 1).centres, {0.5f, 0.5f, 0}));
+}
+
+// Positions are bounded by the source: vertices past a short key block or past a mesh the
+// cached triangle list was not built for get the neutral answer.
+TEST(MeshCentresAndNormals, CornersOutsideThePositionSourceGetTheNeutralAnswer) {
+  HostFixture host;
+  Object* strip = host.meshObject("Strip", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}},
+                                            {{0, 1, 2, 3}, {1, 4, 5, 2}}, {}});
+  host.addKeyBlock(strip, "Short", {0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1});  // four vertices only
+  ConsoleCapture console;
+  const Bulk keyed = bulk(strip, false, false, 0, 2);
+  EXPECT_TRUE(same(keyed.centres, {0.5f, 0.5f, 1, 0, 0, 0})) << show(keyed.centres);
+  EXPECT_TRUE(same(keyed.normals, {0, 0, 1, 0, 0, 1}));
+
+  Object* single = host.meshObject("Single", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, {}});
+  ASSERT_EQ(iΔ收集三角面点ξLIB(strip), 4);
+  const Bulk stale = bulk(single, true, false, -1, 4);  // triangles (1,4,5) and (1,5,2) name vertices 4, 5
+  const float third = 1.0f / 3.0f, twoThirds = 2.0f / 3.0f;
+  EXPECT_TRUE(same(stale.centres, {twoThirds, third, 0, third, twoThirds, 0, 0, 0, 0, 0, 0, 0}))
+      << show(stale.centres);
+  EXPECT_TRUE(same(stale.normals, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}));
+}
+
+// ---- against the straightforward algorithm on random meshes ----------------------------
+
+// The plain algorithm, one allocation per list: corner lists as Vi, point lists as Vv.
+namespace reference {
+
+void crossOf(const float* a, const float* b, float* out) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+Floats pointNormal(const Vv& p) {
+  if (p.size() < 3) return kUp;
+  float a[3], b[3], n[3];
+  const size_t i = p.size() == 3 ? 1 : 2, j = 1, k = p.size() == 3 ? 2 : 3;
+  const float* p0 = p[0].data();
+  for (int c = 0; c < 3; ++c) a[c] = p0[c] - p[i].data()[c], b[c] = p[j].data()[c] - p[k].data()[c];
+  crossOf(a, b, n);
+  const float r = 1.0f / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  return {n[0] * r, n[1] * r, n[2] * r};
+}
+
+Floats guarded(const float* n) {
+  const float s = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+  if (!(s > 1.0e-35f)) return kZero;
+  const float r = 1.0f / std::sqrt(s);
+  return {n[0] * r, n[1] * r, n[2] * r};
+}
+
+Floats meshNormal(const Mesh* me, int f) {
+  const MPoly& p = me->mpoly[f];
+  std::vector<const float*> c;
+  for (int i = 0; i < p.totloop; ++i) c.push_back(me->mvert[me->mloop[p.loopstart + i].v].co);
+  float a[3], b[3], n[3] = {0, 0, 0};
+  if (p.totloop == 3 || p.totloop == 4) {
+    const int i = p.totloop == 3 ? 1 : 2, j = 1, k = p.totloop == 3 ? 2 : 3;
+    for (int d = 0; d < 3; ++d) a[d] = c[0][d] - c[i][d], b[d] = c[j][d] - c[k][d];
+    crossOf(a, b, n);
+    return guarded(n);
+  }
+  if (p.totloop < 3) return kUp;
+  const float* prev = c.back();
+  for (const float* q : c) {
+    n[0] += (prev[1] - q[1]) * (prev[2] + q[2]);
+    n[1] += (prev[2] - q[2]) * (prev[0] + q[0]);
+    n[2] += (prev[0] - q[0]) * (prev[1] + q[1]);
+    prev = q;
+  }
+  const Floats g = guarded(n);
+  return sameBits(g, kZero) ? kUp : g;
+}
+
+std::vector<Vi> faceLists(const Mesh* me) {
+  std::vector<Vi> lists;
+  for (int f = 0; f < me->totpoly; ++f) {
+    Vi list;
+    for (int i = 0; i < std::min(me->mpoly[f].totloop, 5); ++i)
+      list.push_back(int(me->mloop[me->mpoly[f].loopstart + i].v));
+    lists.push_back(list);
+  }
+  return lists;
+}
+
+std::vector<Vi> fan(const Mesh* me) {
+  std::vector<Vi> lists;
+  for (int f = 0; f < me->totpoly; ++f) {
+    const MPoly& p = me->mpoly[f];
+    auto w = [&](int j) { return int(me->mloop[p.loopstart + j].v); };
+    for (int j = 2; j < p.totloop; ++j) lists.push_back({w(0), w(j - 1), w(j)});
+  }
+  return lists;
+}
+
+Bulk centresAndNormals(const Object* o, const std::vector<Vi>& lists, bool world, const float* keyData) {
+  const Mesh* me = static_cast<const Mesh*>(o->data);
+  Bulk out;
+  for (const Vi& list : lists) {
+    Vv points;
+    float sum[3] = {0, 0, 0};
+    for (int index : list) {
+      const float* p = keyData != nullptr ? keyData + 3 * index : me->mvert[index].co;
+      points.emplace_back(p[0], p[1], p[2]);
+      for (int c = 0; c < 3; ++c) sum[c] += p[c];
+    }
+    const float n = float(list.size());
+    Floats centre{sum[0] / n, sum[1] / n, sum[2] / n};
+    Floats normal = pointNormal(points);
+    if (world) {
+      const auto& m = o->obmat;
+      Floats c(3), d(3);
+      for (int j = 0; j < 3; ++j) {
+        c[j] = m[0][j] * centre[0] + m[1][j] * centre[1] + m[2][j] * centre[2] + m[3][j];
+        d[j] = m[0][j] * normal[0] + m[1][j] * normal[1] + m[2][j] * normal[2];
+      }
+      centre = c, normal = d;
+    }
+    out.centres.insert(out.centres.end(), centre.begin(), centre.end());
+    out.normals.insert(out.normals.end(), normal.begin(), normal.end());
+  }
+  return out;
+}
+
+}  // namespace reference
+
+// A random mesh of faces of 3 to 8 corners on shared vertices, with a key block and a
+// random object matrix.
+Object* randomMesh(HostFixture& host, std::mt19937& random, const std::string& name) {
+  std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
+  std::uniform_int_distribution<int> corners(3, 8);
+  Spec spec;
+  const int vertices = 60;
+  for (int i = 0; i < vertices; ++i) spec.positions.push_back({coordinate(random), coordinate(random), coordinate(random)});
+  std::uniform_int_distribution<uint32_t> vertex(0, vertices - 1);
+  for (int f = 0; f < 200; ++f) {
+    std::vector<uint32_t> face(static_cast<size_t>(corners(random)));
+    for (uint32_t& w : face) w = vertex(random);
+    spec.polygons.push_back(face);
+  }
+  Object* o = host.meshObject(name, spec);
+  for (auto& row : o->obmat)
+    for (float& e : row) e = coordinate(random);
+  std::vector<float> key(3 * vertices);
+  for (float& k : key) k = coordinate(random);
+  host.addKeyBlock(o, "Basis", key);
+  return o;
+}
+
+TEST(MeshFaceGeometry, MatchesTheStraightforwardAlgorithmOnRandomMeshes) {
+  std::mt19937 random(20240611);
+  ConsoleCapture console;
+  for (int round = 0; round < 5; ++round) {
+    HostFixture host;
+    Object* o = randomMesh(host, random, "Random" + std::to_string(round));
+    const Mesh* me = meshOf(o);
+    const float* keyData = me->key->refkey->data;
+
+    for (int f = 0; f < me->totpoly; ++f) {
+      EXPECT_TRUE(sameBits(meshFaceNormal(o, f), reference::meshNormal(me, f))) << "face " << f;
+      const MPoly& p = me->mpoly[f];
+      Vv all;
+      float sum[3] = {0, 0, 0};
+      for (int i = 0; i < p.totloop; ++i) {
+        const float* c = me->mvert[me->mloop[p.loopstart + i].v].co;
+        all.emplace_back(c[0], c[1], c[2]);
+        for (int d = 0; d < 3; ++d) sum[d] += c[d];
+      }
+      const float n = float(p.totloop);
+      EXPECT_TRUE(sameBits(meshFaceCentre(o, f), {sum[0] / n, sum[1] / n, sum[2] / n})) << "face " << f;
+      EXPECT_TRUE(sameBits(xyz(vΔ求面法线LIB(all)), reference::pointNormal(all))) << "face " << f;
+    }
+
+    const std::vector<Vi> faces = reference::faceLists(me);
+    std::vector<Vi> collected;
+    Δ收集面点ξLIB(o, collected);
+    EXPECT_EQ(collected, faces);
+    const std::vector<Vi> triangles = reference::fan(me);
+    EXPECT_EQ(iΔ收集三角面点ξLIB(o), int32_t(triangles.size()));
+    EXPECT_EQ(VΔΔ得V三角面序Vi面点ξtempLIBGLIB(), triangles);
+
+    for (bool tri : {false, true})
+      for (bool world : {false, true})
+        for (int32_t key : {-1, 0}) {
+          const std::vector<Vi>& lists = tri ? triangles : faces;
+          const Bulk expected = reference::centresAndNormals(o, lists, world, key == 0 ? keyData : nullptr);
+          const Bulk got = bulk(o, tri, world, key, lists.size());
+          EXPECT_TRUE(sameBits(got.centres, expected.centres)) << tri << world << key;
+          EXPECT_TRUE(sameBits(got.normals, expected.normals)) << tri << world << key;
+        }
+  }
+}
+
+}  // namespace
