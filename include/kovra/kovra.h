@@ -7,4 +7,5 @@
 #include "kovra/host.h"
 #include "kovra/math.h"
 #include "kovra/properties.h"
+#include "kovra/shapekey.h"
 #include "kovra/text.h"
