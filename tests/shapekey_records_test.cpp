@@ -31,8 +31,10 @@ std::string repeat(const std::string& line, int times) {
 }
 
 // Makes a collection element an array of numbers of `elementType` (IDP_INT, IDP_FLOAT or
-// IDP_DOUBLE); the fixture frees its buffer with the collection.
+// IDP_DOUBLE), replacing the buffer of an element that already was one; the fixture frees
+// the buffer with the collection.
 void setNumbers(IDProperty& element, char elementType, const std::vector<double>& values) {
+  if (element.type == IDP_ARRAY) std::free(element.data.pointer);
   element.type = IDP_ARRAY;
   element.subtype = elementType;
   element.len = element.totallen = static_cast<int32_t>(values.size());
