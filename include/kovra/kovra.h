@@ -11,4 +11,5 @@
 #include "kovra/math.h"
 #include "kovra/mesh.h"
 #include "kovra/properties.h"
+#include "kovra/shapekey.h"
 #include "kovra/text.h"

@@ -43,17 +43,24 @@ HostFixture::~HostFixture() {
   tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
   std::set<IDProperty*> members;
   std::vector<IDProperty*> stack;
-  auto pushMembers = [&](IDProperty* group) {
-    for (auto* m = static_cast<IDProperty*>(group->data.group.first); m; m = m->next) stack.push_back(m);
+  // Members of a group, and of the groups that are elements of a collection.
+  auto pushMembers = [&](IDProperty* p) {
+    auto pushGroup = [&](IDProperty* group) {
+      for (auto* m = static_cast<IDProperty*>(group->data.group.first); m; m = m->next) stack.push_back(m);
+    };
+    if (p->type == IDP_GROUP) pushGroup(p);
+    if (p->type == IDP_IDPARRAY && p->data.pointer)
+      for (int32_t i = 0; i < p->len; ++i)
+        if (static_cast<IDProperty*>(p->data.pointer)[i].type == IDP_GROUP) pushGroup(&static_cast<IDProperty*>(p->data.pointer)[i]);
   };
   for (IDProperty* top : tops) {
     stack.clear();
-    if (top->type == IDP_GROUP) pushMembers(top);
+    pushMembers(top);
     while (!stack.empty()) {
       IDProperty* p = stack.back();
       stack.pop_back();
       if (!members.insert(p).second) continue;
-      if (p->type == IDP_GROUP) pushMembers(p);
+      pushMembers(p);
     }
   }
   for (IDProperty* top : tops)

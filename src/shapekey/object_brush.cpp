@@ -1,0 +1,50 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "host/accessors.h"
+#include "math/vector_ops.h"
+#include "shapekey/shapekey_internal.h"
+
+namespace kovra::shapekey {
+namespace {
+
+// x·M + t, M the upper-left 3x3 and t row 3 of `matrix`: ((x0 M0j + x1 M1j) + x2 M2j) + tj.
+void worldPosition(const float (&matrix)[4][4], const float* x, float* out) {
+  for (int j = 0; j < 3; ++j) out[j] = x[0] * matrix[0][j] + x[1] * matrix[1][j] + x[2] * matrix[2][j] + matrix[3][j];
+}
+
+}  // namespace
+
+void applyObjectBrush(const Object* brush, int32_t keyIndex, float radius, const Object* target) {
+  KeyBlock* block = host::keyBlock(target, keyIndex);
+  if (block == nullptr || target->type != OB_MESH) return;
+  // The shape key's positions are limited against the basis they were shaped from.
+  const KeyBlock* reference = host::keyBlock(target, host::kReferenceKey);
+  if (reference == nullptr || block->data == nullptr || reference->data == nullptr) return;
+
+  float matrix[4][4];
+  std::memcpy(matrix, target->obmat, sizeof matrix);
+  float brushLocation[3];
+  std::memcpy(brushLocation, brush->loc, sizeof brushLocation);
+  const int32_t count = std::min({host::meshOf(target)->totvert, block->totelem, reference->totelem});
+
+  for (int32_t i = 0; i < count; ++i) {
+    const float* r = reference->data + 3 * static_cast<int64_t>(i);
+    float* p = block->data + 3 * static_cast<int64_t>(i);
+    float worldReference[3], worldPoint[3];
+    worldPosition(matrix, r, worldReference);
+    worldPosition(matrix, p, worldPoint);
+    if (!(radius > math::distance3(worldPoint, brushLocation))) continue;
+
+    float displacement[3];
+    math::subtract3(p, r, displacement);
+    const float moved = math::distance3(p, r);
+    const float limit = math::distance3(brushLocation, worldReference);
+    if (!(moved > limit)) continue;
+    const float k = limit / moved;
+    for (int j = 0; j < 3; ++j) p[j] = r[j] + k * displacement[j];
+  }
+}
+
+}  // namespace kovra::shapekey
