@@ -6,5 +6,6 @@
 #include "kovra/values.h"
 #include "kovra/host.h"
 #include "kovra/math.h"
+#include "kovra/mesh.h"
 #include "kovra/properties.h"
 #include "kovra/text.h"
