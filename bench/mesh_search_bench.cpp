@@ -28,10 +28,12 @@ constexpr int32_t kCount = 4;
 struct Cloud {
   Vv candidates, queries;
   float matrixA[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
-  float matrixB[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0.25f, 0, 1};
+  // A quarter turn about z that maps the cube onto itself: (x, y, z) -> (side - y, x, z).
+  float matrixB[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   explicit Cloud(int64_t size) {
     std::mt19937 random(11);
     const float side = std::cbrt(static_cast<float>(size));
+    matrixB[12] = side;
     std::uniform_real_distribution<float> coordinate(0.0f, side);
     candidates.reserve(size);
     for (int64_t i = 0; i < size; ++i) candidates.emplace_back(coordinate(random), coordinate(random), coordinate(random));

@@ -38,6 +38,20 @@ inline int referenceNearestSeveral(int n, float t, bool world, const float* a, c
     std::vector<int> index(n, -1);
     float p[3], k[3];
     referenceToWorld(world, a, queries[q], p);
+    std::vector<int> all(n);
+    for (int s = 0; s < n; ++s) all[s] = s;
+    // With bound > d: bound = d; the farthest of `members` by a scan with a running maximum
+    // from -10 that takes every slot >= it; if it is farther than d, d and j take it and the
+    // bound becomes its distance.
+    auto replaceFarthest = [&dist, &index](const std::vector<int>& members, float d, int j, float& bound) {
+      if (!(bound > d)) return;
+      bound = d;
+      float worst = -10.0f;
+      int slot = -1;
+      for (const int s : members)
+        if (dist[s] >= worst) worst = dist[s], slot = s;
+      if (worst > d) dist[slot] = d, index[slot] = j, bound = worst;
+    };
 
     float bound = 1000000.0f;
     bool full = false;
@@ -55,14 +69,7 @@ inline int referenceNearestSeveral(int n, float t, bool world, const float* a, c
         }
         full = true;
       }
-      if (bound > d) {
-        bound = d;
-        float worst = -10.0f;
-        int slot = -1;
-        for (int s = 0; s < n; ++s)
-          if (dist[s] >= worst) worst = dist[s], slot = s;
-        if (worst > d) dist[slot] = d, index[slot] = static_cast<int>(j), bound = worst;
-      }
+      replaceFarthest(all, d, static_cast<int>(j), bound);
     }
 
     std::vector<int> found, empty;
@@ -86,14 +93,7 @@ inline int referenceNearestSeveral(int n, float t, bool world, const float* a, c
         }
         full = true;
       }
-      if (bound > d) {
-        bound = d;
-        float worst = -10.0f;
-        int slot = -1;
-        for (const int s : empty)
-          if (dist[s] >= worst) worst = dist[s], slot = s;
-        if (worst > d) dist[slot] = d, index[slot] = static_cast<int>(i), bound = worst;
-      }
+      replaceFarthest(empty, d, static_cast<int>(i), bound);
     }
     for (int s = 0; s < n; ++s) result[q][s] = index[s];
   }
