@@ -20,7 +20,11 @@ set(swastika "卐")
 set(linker_defined _init _fini __bss_start _edata _end)
 set(internal_entries
   _ZN5kovra10properties20findOrCreatePropertyEPNS_5bNodeEPPNS_10IDPropertyEPKwS5_bi  # findOrCreateProperty
-  _ZN5kovra10properties15setDebugLogPathEPKc)  # setDebugLogPath
+  _ZN5kovra10properties15setDebugLogPathEPKc  # setDebugLogPath
+  _ZN5kovra5chain8chainLocEv  # the chain table readers
+  _ZN5kovra5chain10chainEulerEv
+  _ZN5kovra5chain13chainNodeTimeEv
+  _ZN5kovra5chain14chainStartTimeEv)
 string(REPLACE "\n" ";" nm_lines "${nm_out}")
 set(unplanned "")
 set(found "")

@@ -5,6 +5,7 @@
 #include "kovra/records.h"
 #include "kovra/values.h"
 #include "kovra/host.h"
+#include "kovra/chain.h"
 #include "kovra/math.h"
 #include "kovra/properties.h"
 #include "kovra/text.h"
