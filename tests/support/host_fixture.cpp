@@ -46,14 +46,23 @@ HostFixture::~HostFixture() {
   auto pushMembers = [&](IDProperty* group) {
     for (auto* m = static_cast<IDProperty*>(group->data.group.first); m; m = m->next) stack.push_back(m);
   };
+  // Members of a group, and members of the group elements of a collection.
+  auto pushChildren = [&](IDProperty* p) {
+    if (p->type == IDP_GROUP) pushMembers(p);
+    if (p->type == IDP_IDPARRAY && p->data.pointer != nullptr)
+      for (int32_t i = 0; i < p->len; ++i) {
+        IDProperty& item = static_cast<IDProperty*>(p->data.pointer)[i];
+        if (item.type == IDP_GROUP) pushMembers(&item);
+      }
+  };
   for (IDProperty* top : tops) {
     stack.clear();
-    if (top->type == IDP_GROUP) pushMembers(top);
+    pushChildren(top);
     while (!stack.empty()) {
       IDProperty* p = stack.back();
       stack.pop_back();
       if (!members.insert(p).second) continue;
-      if (p->type == IDP_GROUP) pushMembers(p);
+      pushChildren(p);
     }
   }
   for (IDProperty* top : tops)
