@@ -1,13 +1,15 @@
-// The chain tables: what the last count of a chain (ΔΔ计算链节点数与路径点数) collected
-// from its start node and its walked key nodes. Process-wide, created empty at load, cleared
-// and refilled by each count, read by the curve fit and the interpolation.
+// The chain tables: what the last count of a chain (countChainKeys) collected from its start
+// node and its walked key nodes. Process-wide, created empty at load, cleared and refilled
+// by each count that finds a start node, read by the curve fit and the interpolation. They
+// describe the last chain counted until the next count.
 //
 // Shapes, with K the number of walked key nodes:
 //   gChainLoc[i], gChainEuler[i]  for object index i (0 .. object count - 1): the location
 //                                 and euler keys of the start node and of each walked key
 //                                 node that has a key for i, in walk order. Both lists of
 //                                 an index always have the same length; an index whose start
-//                                 node has no key has empty lists.
+//                                 node has no key has empty lists; an index at or past
+//                                 size() has no entry at all.
 //   gChainNodeTime                K node times ("ip节点时间"), in walk order.
 //   gChainStartTime               K clock values: 1 for the first key node, then the running
 //                                 sum of node times.
