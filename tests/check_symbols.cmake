@@ -23,7 +23,11 @@ set(internal_entries
   _ZN5kovra10properties15setDebugLogPathEPKc  # setDebugLogPath
   _ZN5kovra9hierarchy8registryEv  # registry
   _ZN5kovra9hierarchy12childRecordsEPKNS_6ObjectE  # childRecords
-  _ZN5kovra11diagnostics16setOpenerProgramEPKc)  # setOpenerProgram
+  _ZN5kovra11diagnostics16setOpenerProgramEPKc  # setOpenerProgram
+  _ZN5kovra5chain8chainLocEv  # the chain table readers
+  _ZN5kovra5chain10chainEulerEv
+  _ZN5kovra5chain13chainNodeTimeEv
+  _ZN5kovra5chain14chainStartTimeEv)
 # `卐NAME::operator=(卐NAME const&)` of each exported class; all five must be present.
 set(class_assignments "")
 foreach(class IN ITEMS ARMATURE CONTEXT MATH OBJECT PROPERTY)

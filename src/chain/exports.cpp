@@ -2,6 +2,15 @@
 // Each section below stands on its own (its own includes, fully qualified names).
 #include "kovra/chain.h"
 
+// ==== Chain timing and walk ====
+#include "chain/chain_walk.h"
+
+void ΔΔUPDATE本链节点时刻(kovra::bNodeTree* tree, kovra::bNode* node) noexcept { kovra::chain::updateChainTimes(tree, node); }
+void ΔΔ计算链节点数与路径点数(kovra::bNodeTree* tree, kovra::bNode* node, int32_t objectCount, int32_t* out) noexcept {
+  kovra::chain::countChainKeys(tree, node, objectCount, out);
+}
+// ==== end Chain timing and walk ====
+
 // ==== Node highlight ====
 #include "chain/node_highlight.h"
 

@@ -43,24 +43,26 @@ HostFixture::~HostFixture() {
   tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
   std::set<IDProperty*> members;
   std::vector<IDProperty*> stack;
-  // Members of a group, and of the groups that are elements of a collection.
-  auto pushMembers = [&](IDProperty* p) {
-    auto pushGroup = [&](IDProperty* group) {
-      for (auto* m = static_cast<IDProperty*>(group->data.group.first); m; m = m->next) stack.push_back(m);
-    };
-    if (p->type == IDP_GROUP) pushGroup(p);
-    if (p->type == IDP_IDPARRAY && p->data.pointer)
-      for (int32_t i = 0; i < p->len; ++i)
-        if (static_cast<IDProperty*>(p->data.pointer)[i].type == IDP_GROUP) pushGroup(&static_cast<IDProperty*>(p->data.pointer)[i]);
+  auto pushMembers = [&](IDProperty* group) {
+    for (auto* m = static_cast<IDProperty*>(group->data.group.first); m; m = m->next) stack.push_back(m);
+  };
+  // Members of a group, and members of the group elements of a collection.
+  auto pushChildren = [&](IDProperty* p) {
+    if (p->type == IDP_GROUP) pushMembers(p);
+    if (p->type == IDP_IDPARRAY && p->data.pointer != nullptr)
+      for (int32_t i = 0; i < p->len; ++i) {
+        IDProperty& item = static_cast<IDProperty*>(p->data.pointer)[i];
+        if (item.type == IDP_GROUP) pushMembers(&item);
+      }
   };
   for (IDProperty* top : tops) {
     stack.clear();
-    pushMembers(top);
+    pushChildren(top);
     while (!stack.empty()) {
       IDProperty* p = stack.back();
       stack.pop_back();
       if (!members.insert(p).second) continue;
-      pushMembers(p);
+      pushChildren(p);
     }
   }
   for (IDProperty* top : tops)

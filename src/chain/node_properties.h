@@ -1,0 +1,102 @@
+// The add-on's node schema as the chain area reads it: node kinds and socket identifiers,
+// the integer frame properties of nodes and sockets, and the key collections.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "kovra/records.h"
+
+namespace kovra::chain {
+
+// ---- node kinds and socket identifiers (bNode.idname, bNodeSocket.identifier) ----------
+inline constexpr char kNodeStart[] = "KOVRA_NodeStart";
+inline constexpr char kNodePSR[] = "KOVRA_NodePSR";
+inline constexpr char kNodeLocation[] = "KOVRA_NodeLocation";
+inline constexpr char kNodeRotate[] = "KOVRA_NodeRotate";
+inline constexpr char kNodeOutputGroup[] = "KOVRA_NodeOutPutGroup";
+
+inline constexpr char kSocketInput[] = "INPUT";
+inline constexpr char kSocketStartFrame[] = "start_frame";
+inline constexpr char kSocketNoStop[] = "NO_STOP";
+
+// ---- property names -----------------------------------------------------------------------
+inline constexpr wchar_t kNodeTime[] = L"ip节点时间";         // key node: frames of the move; start: start frame
+inline constexpr wchar_t kStopTime[] = L"ip停止时间";         // frames held at the node's key
+inline constexpr wchar_t kActualFrame[] = L"ip实际帧";        // frame at which the node's span ends
+inline constexpr wchar_t kNodeIndex[] = L"ip从开始第几个节点";  // position of the key node in the walk
+inline constexpr wchar_t kInterfaceStart[] = L"ip接口开始时刻";  // on the INPUT socket: the move begins
+inline constexpr wchar_t kKeyRecord[] = L"cp物序此节点关键帧记录";  // collection, one element per object
+inline constexpr wchar_t kKeyLocation[] = L"fvp3loc";
+inline constexpr wchar_t kKeyEuler[] = L"fvp3euler";
+
+// Whether a 64-byte name field holds exactly `literal`, terminator included. `literal` is
+// shorter than the field.
+template <size_t N>
+bool nameIs(const char (&field)[64], const char (&literal)[N]) {
+  static_assert(N <= 64, "the literal must fit the field");
+  return std::memcmp(field, literal, N) == 0;
+}
+
+template <size_t N>
+bool isKind(const bNode* node, const char (&idname)[N]) {
+  return nameIs(node->idname, idname);
+}
+
+// KOVRA_NodePSR, KOVRA_NodeLocation or KOVRA_NodeRotate (KOVRA_NodeScale is not one).
+bool isKeyNode(const bNode* node);
+
+// Whether `link` leaves its node from the "NO_STOP" output.
+bool leavesFromNoStop(const bNodeLink* link);
+
+// The first socket of node->inputs with `identifier`, or null.
+template <size_t N>
+bNodeSocket* firstInput(const bNode* node, const char (&identifier)[N]) {
+  for (auto* s = static_cast<bNodeSocket*>(node->inputs.first); s != nullptr; s = s->next)
+    if (nameIs(s->identifier, identifier)) return s;
+  return nullptr;
+}
+
+// The integer value record of an integer socket; null when the socket has none.
+inline bNodeSocketValueInt* intSocketValue(const bNodeSocket* socket) {
+  return static_cast<bNodeSocketValueInt*>(socket->default_value);
+}
+
+// ---- integer frame properties ---------------------------------------------------------------
+
+// Finds or creates the integer property `name` of the node (findOrCreateProperty with its
+// trace, relabel and log line). Null only when the record cannot be allocated.
+IDProperty* nodeInt(bNode* node, const wchar_t* name);
+// The same in the property group of `socket`, a socket of `node`.
+IDProperty* socketInt(bNode* node, bNodeSocket* socket, const wchar_t* name);
+
+// IDProperty.data.val; 0 for a missing property.
+inline int32_t valueOf(const IDProperty* property) { return property != nullptr ? property->data.val : 0; }
+inline void setValue(IDProperty* property, int32_t value) {
+  if (property != nullptr) property->data.val = value;
+}
+
+// Frame arithmetic on 32-bit whole frames, wrapping like the host's ints on overflow.
+inline int32_t framesPlus(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t framesMinus(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// ---- collections and keys ------------------------------------------------------------------
+
+// Element `index` of a collection property (IDP_IDPARRAY, `len` records at data.pointer);
+// null for a null or non-collection property and an index outside 0 .. len - 1.
+IDProperty* collectionElement(const IDProperty* collection, int32_t index);
+
+// The first three floats of a float array member (IDP_ARRAY of IDP_FLOAT, len >= 3) into
+// out; false, out untouched, for a null member or one that does not hold three floats.
+bool readFloat3(const IDProperty* member, float out[3]);
+
+// The low 32 bits of an address as a signed int, as debug lines print records.
+inline int32_t low32(const void* address) {
+  return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address)));
+}
+
+}  // namespace kovra::chain
