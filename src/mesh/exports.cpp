@@ -24,3 +24,12 @@ void ΔΔΔ收集面位法(kovra::Object* object, bool triangles, bool world, in
 }
 
 // ==== end Face geometry =========================================================
+
+// ==== Vertex connectivity =======================================================
+#include "mesh/connectivity.h"
+
+void ΔΔ收集连点点面LIB(kovra::Object* object, std::vector<kovra::VertexLinks>& links) noexcept {
+  kovra::mesh::collectVertexLinks(object, links);
+}
+
+// ==== end Vertex connectivity ===================================================
