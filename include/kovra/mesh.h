@@ -235,3 +235,49 @@ KOVRA_API kovra::v vΔΔ求面x方向(kovra::Mesh* mesh, kovra::MVert* verts, ko
 KOVRA_END_DECL
 
 // ==== end Side directions along a line ==========================================
+
+// ==== Vertex connectivity =======================================================
+//
+// Unreadable elements. An edge with an end not below Mesh.totvert is left out whole (both
+// of its directions), a corner whose MLoop.v is not below Mesh.totvert is left out, and so
+// is a triangle corner of the process-wide list that is not below Mesh.totvert (the list
+// may have been built for another mesh); the triangle's other corners still count. A
+// polygon with a negative loopstart or totloop has no corners. Negative counts count as 0.
+
+namespace kovra {
+
+/// What touches one vertex; the records of a mesh are indexed by vertex index.
+struct VertexLinks {
+  Vi ViFace;  // polygons with a corner on the vertex, in polygon order, once per such corner
+  Vi ViTri;   // triangles of the triangle corner list with a corner on it, in list order
+  Vi ViEdge;  // the other end of each edge at the vertex, in edge order
+  Vi ViP3;    // vertices within three edge steps (see below), ascending, no repeats
+};
+
+}  // namespace kovra
+
+KOVRA_BEGIN_DECL
+
+/// The connectivity record of every vertex of a mesh object.
+/// Inputs: object (a mesh object, not null; Object.data its Mesh). The triangle corner list
+/// as the last iΔ收集三角面点ξLIB left it (empty if never built) is read, not changed.
+/// Outputs: links, resized to Mesh.totvert records; earlier content is destroyed.
+///   ViEdge: for each edge (v1, v2) in Mesh.medge order, v2 goes to v1's list and v1 to
+///     v2's, so an edge from a vertex to itself lists that vertex twice.
+///   ViP3 of vertex i: every u of ViEdge[i]; every w of ViEdge[u] other than i; and, for
+///     each such w other than u, every x of ViEdge[w] (i itself included, so a vertex on a
+///     triangle of edges finds itself); sorted ascending without repeats. Empty without
+///     edges.
+///   ViTri: triangle t is listed at each of its three corners, t in list order.
+///   ViFace: polygon p is listed at the vertex of each of its corners, p in order.
+/// Console: for a mesh of more than 35 vertices, vertex 35's walk is traced on the narrow
+/// stream, one line "<size of ViEdge[w]> i连点ξ2=<w> ViP3.push_back<x>" per x gathered
+/// (repeats included, in walk order), then "i点ξ=35  ViP3.size=<n>", then
+/// "----vector ViP3＝ ------------------------", one "Vi[ i ] =   <e>     " line per entry
+/// and "--------------------".
+/// Should memory run out, links is left empty.
+KOVRA_API void ΔΔ收集连点点面LIB(kovra::Object* object, std::vector<kovra::VertexLinks>& links) KOVRA_NOEXCEPT;
+
+KOVRA_END_DECL
+
+// ==== end Vertex connectivity ===================================================

@@ -69,3 +69,12 @@ kovra::v vΔΔ求面x方向(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly
 }
 
 // ==== end Side directions along a line ==========================================
+
+// ==== Vertex connectivity =======================================================
+#include "mesh/connectivity.h"
+
+void ΔΔ收集连点点面LIB(kovra::Object* object, std::vector<kovra::VertexLinks>& links) noexcept {
+  kovra::mesh::collectVertexLinks(object, links);
+}
+
+// ==== end Vertex connectivity ===================================================
