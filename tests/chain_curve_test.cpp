@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <random>
 #include <string>
 #include <utility>
@@ -23,6 +24,11 @@ using namespace kovra;
 using kovra::test::ConsoleCapture;
 using kovra::test::HostFixture;
 using kovra::test::Vec3;
+
+namespace kovra {
+// Failure messages show a v as its components.
+void PrintTo(const v& value, std::ostream* os) { *os << "(" << value.x << ", " << value.y << ", " << value.z << ")"; }
+}  // namespace kovra
 
 namespace {
 
@@ -274,6 +280,364 @@ TEST(ChainBetweenNodes, MidpointsAtTheEndsAndALineBetween) {
   ΔΔ计算前后节点位置(inPlace, b, c, d, 1.0f, inPlace);
   EXPECT_EQ(inPlace[0], m2[0]);
   EXPECT_EQ(inPlace[1], m2[1]);
+}
+
+// ---- ΔΔ计算本链节点曲线loc -----------------------------------------------------------------------
+
+IDProperty* member(const IDProperty* group, const std::string& name) {
+  if (group == nullptr) return nullptr;
+  for (auto* m = static_cast<IDProperty*>(group->data.group.first); m != nullptr; m = m->next)
+    if (name == m->name) return m;
+  return nullptr;
+}
+
+IDProperty* element(const IDProperty* collection, int32_t index) {
+  return static_cast<IDProperty*>(collection->data.pointer) + index;
+}
+
+std::string low32(const void* address) {
+  return std::to_string(static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address))));
+}
+
+// The points a curve list of `index` holds before a computation sized to `points`: what it
+// kept, zero vectors where it grows.
+Vv keptPoints(size_t index, int32_t points) {
+  Vv kept = index < chain::chainLocCurve().size() ? chain::chainLocCurve()[index] : Vv();
+  kept.resize(static_cast<size_t>(points));
+  return kept;
+}
+
+const std::string kLastKeyLine = "----V 最后一个 LOC=＝ ------------------------\n";
+
+// A counted chain S -> A (10 frames) -> B (5 frames); the start node holds the curve cache.
+// Object 0 has keys at all three nodes, object 1 at S and A only.
+class ChainCurveTest : public ::testing::Test {
+ protected:
+  static constexpr int32_t kPoints = 15;  // the path point count: 10 + 5
+
+  void SetUp() override {
+    char pattern[] = "/tmp/kovra_curve_log_XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    logPath_ = pattern;
+    properties::setDebugLogPath(logPath_.c_str());
+
+    start = node("KOVRA_NodeStart", "Start", {{"ip节点时间", 1}, {"ip实际帧", 0}});
+    host.intValue(host.addInput(start, "start_frame"), 0);
+    bNode* a = key("A", 10);
+    bNode* b = key("B", 5);
+    setKeys(start, {{{0, 0, 0}, {0, 0, 0}}, {{1, 1, 1}, {0.1f, 0.2f, 0.3f}}});
+    setKeys(a, {{{10, 20, 30}, {1, 2, 3}}, {{5, 5, 5}, {0.5f, 0.5f, 0.5f}}});
+    setKeys(b, {{{20, 0, -10}, {3, 2, 1}}});
+    link(start, a);
+    link(a, b);
+    int32_t counted[2] = {0, 0};
+    ConsoleCapture quiet;
+    ΔΔ计算链节点数与路径点数(tree, start, 2, counted);
+    quiet.stop();
+    ASSERT_EQ(counted[1], kPoints);
+    ASSERT_EQ(chain::chainLoc()[1].size(), 2u);
+  }
+  void TearDown() override {
+    properties::setDebugLogPath(nullptr);
+    unlink(logPath_.c_str());
+  }
+
+  bNode* node(const char* idname, const std::string& name, std::vector<std::pair<const char*, int32_t>> ints) {
+    bNode* n = host.node(idname, name, name);
+    n->prop = host.group("");
+    for (const auto& [k, value] : ints) host.add(n->prop, host.intProperty(k, value));
+    return n;
+  }
+  bNode* key(const std::string& name, int32_t nodeTime) {
+    bNode* k = node("KOVRA_NodePSR", name, {{"ip节点时间", nodeTime}, {"ip停止时间", 0}, {"ip实际帧", 0}, {"ip从开始第几个节点", 0}});
+    host.addInput(k, "INPUT");
+    return k;
+  }
+  void link(bNode* from, bNode* to) {
+    host.link(tree, from, host.socket("OUTPUT"), to, static_cast<bNodeSocket*>(to->inputs.first));
+  }
+  void setKeys(bNode* n, const std::vector<std::pair<Vec3, Vec3>>& keys) {
+    IDProperty* record = host.add(n->prop, host.collection("cp物序此节点关键帧记录", static_cast<int32_t>(keys.size())));
+    for (size_t i = 0; i < keys.size(); ++i) {
+      for (const auto& [name, value] : {std::pair{"fvp3loc", keys[i].first}, std::pair{"fvp3euler", keys[i].second}}) {
+        IDProperty* floats = host.add(element(record, static_cast<int32_t>(i)), host.arrayProperty(name, IDP_FLOAT, 3));
+        std::memcpy(floats->data.pointer, value.data(), sizeof value);
+      }
+    }
+  }
+  // The cache collections on `n`: start times for `nodes` key nodes, `objects` curve
+  // elements of `points` points each.
+  void addCache(bNode* n, int32_t nodes, int32_t objects, int32_t points) {
+    startTimes = host.add(n->prop, host.collection("cp节点序时刻ξ", nodes));
+    curves = host.add(n->prop, host.collection("C物序cp曲线缓存", objects));
+    for (int32_t i = 0; i < objects; ++i) host.add(element(curves, i), host.collection("cpPSR", points));
+  }
+  IDProperty* curvePoint(int32_t object, int32_t j) { return element(member(element(curves, object), "cpPSR"), j); }
+  static v floats3(const IDProperty* p) {
+    return p != nullptr && p->type == IDP_ARRAY && p->len == 3 ? v(static_cast<const float*>(p->data.pointer)) : kSentinel;
+  }
+
+  // The export with arrays of sentinels sized for `keys` keys and `points` + 1 curve points.
+  struct Result {
+    std::vector<float> keyLoc, curveLoc, keyRot, curveRot;
+    std::string console;
+  };
+  Result curve(bNode* n, Object* object, int32_t index, int32_t points, size_t keys = 3) {
+    Result r{std::vector<float>(3 * keys, -7.0f), std::vector<float>(3 * (points + 1), -7.0f),
+             std::vector<float>(3 * keys, -7.0f), std::vector<float>(3 * (points + 1), -7.0f), ""};
+    ConsoleCapture console;
+    ΔΔ计算本链节点曲线loc(n, object, index, points, r.keyLoc.data(), r.curveLoc.data(), r.keyRot.data(),
+                       r.curveRot.data());
+    r.console = console.outUtf8();
+    return r;
+  }
+
+  HostFixture host;
+  bNodeTree* tree = host.nodeTree();
+  bNode* start = nullptr;
+  IDProperty* startTimes = nullptr;
+  IDProperty* curves = nullptr;
+  std::string logPath_;
+};
+
+TEST_F(ChainCurveTest, CurveIsTheFitOfTheKeysThenTheLastKey) {
+  addCache(start, 2, 2, kPoints + 1);
+  Object* object = host.object("OBCube");
+  const Result r = curve(start, object, 0, kPoints);
+
+  const Vv& loc = chain::chainLocCurve()[0];
+  const Vv& rot = chain::chainEulerCurve()[0];
+  ASSERT_EQ(loc.size(), static_cast<size_t>(kPoints + 1)) << "one point per frame, then the last key";
+  ASSERT_EQ(rot.size(), static_cast<size_t>(kPoints + 1));
+  const Vv locFit = referenceSpline(chain::chainLoc()[0], {10, 5}, 20);
+  const Vv rotFit = referenceSpline(chain::chainEuler()[0], {10, 5}, 20);
+  ASSERT_EQ(locFit.size(), static_cast<size_t>(kPoints));
+  for (int32_t j = 0; j < kPoints; ++j) {
+    EXPECT_EQ(loc[j], locFit[j]) << j;
+    EXPECT_EQ(rot[j], rotFit[j]) << j;
+  }
+  EXPECT_EQ(loc[kPoints], v(20, 0, -10));
+  EXPECT_EQ(rot[kPoints], v(3, 2, 1));
+
+  // Without a parent the caller gets the keys and the curve as they are.
+  const float keys[9] = {0, 0, 0, 10, 20, 30, 20, 0, -10};
+  const float eulers[9] = {0, 0, 0, 1, 2, 3, 3, 2, 1};
+  EXPECT_EQ(r.keyLoc, std::vector<float>(keys, keys + 9));
+  EXPECT_EQ(r.keyRot, std::vector<float>(eulers, eulers + 9));
+  for (int32_t j = 0; j <= kPoints; ++j) {
+    EXPECT_EQ(v(&r.curveLoc[3 * j]), loc[j]) << j;
+    EXPECT_EQ(v(&r.curveRot[3 * j]), rot[j]) << j;
+    EXPECT_EQ(floats3(member(curvePoint(0, j), "fvp3loc")), loc[j]) << j;
+    EXPECT_EQ(floats3(member(curvePoint(0, j), "fvp3euler")), rot[j]) << j;
+  }
+  for (int32_t j = 0; j < 2; ++j) {
+    const IDProperty* idx = member(element(startTimes, j), "idx");
+    ASSERT_NE(idx, nullptr);
+    EXPECT_EQ(idx->data.val, chain::chainStartTime()[j]);
+    EXPECT_NE(r.console.find(" idp2=  " + low32(idx) + " \n  Liξ开始时刻 L= " + std::to_string(idx->data.val) + "   \n"),
+              std::string::npos);
+  }
+  EXPECT_EQ(chain::chainStartTime(), (Vi{1, 11}));
+  EXPECT_EQ(r.console.rfind(kLastKeyLine + "  20.000000  0.000000   -10.000000 \n", 0), 0u)
+      << "the last location key is printed first";
+  EXPECT_EQ(member(curvePoint(1, 0), "fvp3loc"), nullptr) << "another object's element is not touched";
+
+  // A second computation with members in place creates nothing and stores the same points.
+  const Result again = curve(start, object, 0, kPoints);
+  EXPECT_EQ(again.console.find("idpω是 NULL"), std::string::npos) << again.console;
+  EXPECT_EQ(again.curveLoc, r.curveLoc);
+}
+
+TEST_F(ChainCurveTest, ParentTurnsWhatTheCallerGetsIntoWorldSpace) {
+  addCache(start, 2, 2, kPoints + 1);
+  Object* parent = host.object("OBParent");
+  const float world[4][4] = {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {100, 200, 300, 1}};
+  std::memcpy(parent->obmat, world, sizeof world);
+  Object* child = host.object("OBChild", OB_EMPTY, parent);
+  const Result r = curve(start, child, 0, kPoints);
+  const float keys[9] = {100, 200, 300, 120, 240, 360, 140, 200, 280};
+  const float eulers[9] = {100, 200, 300, 102, 204, 306, 106, 204, 302};  // rotations as points too
+  EXPECT_EQ(r.keyLoc, std::vector<float>(keys, keys + 9));
+  EXPECT_EQ(r.keyRot, std::vector<float>(eulers, eulers + 9));
+  const Vv& loc = chain::chainLocCurve()[0];
+  for (int32_t j = 0; j <= kPoints; ++j) {
+    const v& p = loc[j];
+    EXPECT_EQ(v(&r.curveLoc[3 * j]), v(p.x * 2 + 100, p.y * 2 + 200, p.z * 2 + 300)) << j;
+    EXPECT_EQ(floats3(member(curvePoint(0, j), "fvp3loc")), p) << "the cache keeps local points";
+  }
+}
+
+TEST_F(ChainCurveTest, KeyCountDecidesTheSegments) {
+  // Object 1 has two keys: one segment of A's 10 frames, the other points stay zero.
+  addCache(start, 2, 2, kPoints + 1);
+  const Vv before = keptPoints(1, kPoints);
+  const Result r = curve(start, host.object("OBOne"), 1, kPoints, 2);
+  const Vv& loc = chain::chainLocCurve()[1];
+  ASSERT_EQ(loc.size(), static_cast<size_t>(kPoints + 1));
+  const Vv fitted = referenceSpline(chain::chainLoc()[1], {10}, 10);
+  for (int32_t j = 0; j < 10; ++j) EXPECT_EQ(loc[j], fitted[j]) << j;
+  for (int32_t j = 10; j < kPoints; ++j) EXPECT_EQ(loc[j], before[j]) << "no sample reaches it: " << j;
+  EXPECT_EQ(loc[kPoints], v(5, 5, 5));
+  EXPECT_EQ(r.console.find("!!!"), std::string::npos);
+}
+
+TEST_F(ChainCurveTest, MissingCacheCollectionsAndElementsAreReported) {
+  struct Case {
+    const char* what;
+    int32_t nodes, objects, points;
+    bool noGroup;
+    std::string expected;  // lines after the last-key print, creations left out
+    bool curveWritten;
+  };
+  const std::string idpNull = "  idp==NULL 0  \n";
+  const Case cases[] = {
+      {"no properties", 0, 0, 0, true, idpNull + idpNull, false},
+      {"no collections", 0, 0, 0, false, "", false},
+      {"one start-time element", 1, 1, kPoints + 1, false, "没有这个 idx   0   \n", true},
+      {"no element for the object", 2, 0, 0, false, idpNull, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bNode* cache = node("KOVRA_NodeStart", "Cache", {});
+    if (c.noGroup) cache->prop = nullptr;
+    if (!c.noGroup && (c.nodes > 0 || c.objects > 0)) {
+      addCache(cache, c.nodes, c.objects, c.points);
+      if (c.objects == 0) curves = host.add(cache->prop, host.collection("C物序cp曲线缓存", 0));
+    }
+    const Result r = curve(cache, host.object("OBCube"), 0, kPoints);
+    std::string lines;
+    for (size_t at = r.console.find('\n', kLastKeyLine.size()) + 1; at < r.console.size();) {
+      const size_t end = r.console.find('\n', at) + 1;
+      const std::string line = r.console.substr(at, end - at);
+      if (line.find("idp2=") == std::string::npos && line.find("开始时刻") == std::string::npos &&
+          line.find("要找的字") == std::string::npos &&
+          line.find("idpω是 NULL") == std::string::npos && line.find("+++") == std::string::npos)
+        lines += line;
+      at = end;
+    }
+    EXPECT_EQ(lines, c.expected) << r.console;
+    EXPECT_EQ(r.curveLoc[0] != -7.0f, c.curveWritten) << "the curve goes to the caller only with the cache";
+    EXPECT_EQ(r.keyLoc[3], 10.0f) << "the keys always do";
+  }
+}
+
+TEST_F(ChainCurveTest, ShortPointListAndWrongMembersAreLeftAlone) {
+  addCache(start, 2, 1, 10);  // 10 of the 16 points
+  IDProperty* shortLoc = host.add(curvePoint(0, 0), host.arrayProperty("fvp3loc", IDP_FLOAT, 2));
+  IDProperty* floatIdx = host.add(element(startTimes, 0), host.floatProperty("idx", 0.5f));
+  const Result r = curve(start, host.object("OBCube"), 0, kPoints);
+  for (int32_t j = 10; j <= kPoints; ++j)
+    EXPECT_NE(r.console.find("没有  fvp3loc 属性  idp3= 0   idp4=0   i曲线点序=" + std::to_string(j) + "    \n"),
+              std::string::npos)
+        << j;
+  EXPECT_EQ(v(&r.curveLoc[3 * kPoints]), v(20, 0, -10)) << "the caller still gets every point";
+  EXPECT_EQ(static_cast<float*>(shortLoc->data.pointer)[0], 0.0f) << "a two-float member is not written";
+  EXPECT_EQ(floats3(member(curvePoint(0, 0), "fvp3euler")), chain::chainEulerCurve()[0][0]);
+  float kept;
+  std::memcpy(&kept, &floatIdx->data.val, sizeof kept);
+  EXPECT_EQ(kept, 0.5f) << "an idx of another type is not written";
+  EXPECT_EQ(member(element(startTimes, 1), "idx")->data.val, 11);
+}
+
+TEST_F(ChainCurveTest, DegenerateIndicesAndCounts) {
+  addCache(start, 2, 2, kPoints + 1);
+  Object* object = host.object("OBCube");
+  for (int32_t index : {-1, 2, 1000}) {
+    SCOPED_TRACE(index);
+    const size_t before = chain::chainLocCurve().size();
+    const Result r = curve(start, object, index, kPoints);
+    EXPECT_EQ(r.console, "") << "no keys for the index: nothing at all";
+    EXPECT_EQ(r.keyLoc[0], -7.0f);
+    EXPECT_EQ(chain::chainLocCurve().size(), before);
+  }
+  // A point count of 0 or less: only the last key is kept, the samples have nowhere to go.
+  for (int32_t points : {0, -5}) {
+    SCOPED_TRACE(points);
+    std::vector<float> keyLoc(9), curveLoc(3 * 16, -7.0f), keyRot(9), curveRot(3 * 16, -7.0f);
+    ConsoleCapture console;
+    ΔΔ计算本链节点曲线loc(start, object, 0, points, keyLoc.data(), curveLoc.data(), keyRot.data(), curveRot.data());
+    console.stop();
+    ASSERT_EQ(chain::chainLocCurve()[0].size(), 1u);
+    EXPECT_EQ(chain::chainLocCurve()[0][0], v(20, 0, -10));
+    EXPECT_EQ(v(curveLoc.data()), v(20, 0, -10));
+    EXPECT_EQ(curveLoc[3], -7.0f);
+  }
+}
+
+// Chains of one and two keys, counted afresh: the sample limit is the largest node time
+// times (keys - 1).
+TEST(ChainCurveShortChains, OneKeyOrAShortSecondKeySamplesNothing) {
+  struct Case {
+    int32_t keyNodes, nodeTime;
+    std::string message;
+    size_t samples;
+  };
+  const Case cases[] = {
+      {0, 0, "!!! i网点数 > i最大点数sum   2   0   \n", 0},  // one key: no node times, S = 0
+      {1, 2, "!!! i网点数 > i最大点数sum   3   2   \n", 0},
+      {1, 3, "", 3},
+      {1, 0, "!!! i网点数 > i最大点数sum   3   0   \n", 0},
+      {1, -4, "!!! i网点数 > i最大点数sum   3   -4   \n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.keyNodes) + " key nodes of " + std::to_string(c.nodeTime));
+    HostFixture host;
+    char pattern[] = "/tmp/kovra_curve_log_XXXXXX";
+    const int fd = mkstemp(pattern);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    properties::setDebugLogPath(pattern);
+    bNodeTree* tree = host.nodeTree();
+    auto keyed = [&](const char* idname, const char* name, int32_t nodeTime, float x) {
+      bNode* n = host.node(idname, name, name);
+      n->prop = host.group("");
+      host.add(n->prop, host.intProperty("ip节点时间", nodeTime));
+      host.add(n->prop, host.intProperty("ip实际帧", 0));
+      IDProperty* record = host.add(n->prop, host.collection("cp物序此节点关键帧记录", 1));
+      for (const char* member : {"fvp3loc", "fvp3euler"}) {
+        IDProperty* floats = host.add(element(record, 0), host.arrayProperty(member, IDP_FLOAT, 3));
+        static_cast<float*>(floats->data.pointer)[0] = x;
+      }
+      return n;
+    };
+    bNode* s = keyed("KOVRA_NodeStart", "Start", 1, 1.0f);
+    host.intValue(host.addInput(s, "start_frame"), 0);
+    if (c.keyNodes == 1) {
+      bNode* a = keyed("KOVRA_NodePSR", "A", c.nodeTime, 9.0f);
+      host.add(a->prop, host.intProperty("ip停止时间", 0));
+      host.add(a->prop, host.intProperty("ip从开始第几个节点", 0));
+      host.link(tree, s, host.socket("OUTPUT"), a, host.addInput(a, "INPUT"));
+    }
+    int32_t counted[2] = {0, 0};
+    std::vector<float> out(3 * 8, -7.0f);
+    const Vv before = keptPoints(0, 3);
+    std::string console;
+    {
+      ConsoleCapture capture;
+      ΔΔ计算链节点数与路径点数(tree, s, 1, counted);
+      capture.stop();
+      ConsoleCapture curveCapture;
+      ΔΔ计算本链节点曲线loc(s, host.object("OBCube"), 0, 3, out.data(), out.data(), out.data(), out.data());
+      console = curveCapture.outUtf8();
+    }
+    properties::setDebugLogPath(nullptr);
+    unlink(pattern);
+    const float last = c.keyNodes == 1 ? 9.0f : 1.0f;
+    const std::string lastKey = kLastKeyLine + "  " + std::to_string(last) + "  0.000000   0.000000 \n";
+    EXPECT_EQ(console.substr(0, 2 * c.message.size() + lastKey.size()), c.message + lastKey + c.message)
+        << "one message for the locations, one for the eulers";
+    const Vv& loc = chain::chainLocCurve()[0];
+    ASSERT_EQ(loc.size(), 4u);
+    EXPECT_EQ(loc[3], v(last, 0, 0)) << "the last key is appended in every case";
+    if (c.samples == 3) {
+      const Vv fitted = referenceSpline({v(1, 0, 0), v(9, 0, 0)}, {3}, 3);
+      for (size_t j = 0; j < 3; ++j) EXPECT_EQ(loc[j], fitted[j]) << j;
+    } else {
+      for (size_t j = 0; j < 3; ++j) EXPECT_EQ(loc[j], before[j]) << "nothing sampled: " << j;
+    }
+  }
 }
 
 }  // namespace
