@@ -27,7 +27,9 @@ set(internal_entries
   _ZN5kovra5chain8chainLocEv  # the chain table readers
   _ZN5kovra5chain10chainEulerEv
   _ZN5kovra5chain13chainNodeTimeEv
-  _ZN5kovra5chain14chainStartTimeEv)
+  _ZN5kovra5chain14chainStartTimeEv
+  _ZN5kovra5chain13chainLocCurveEv  # the curve table readers
+  _ZN5kovra5chain15chainEulerCurveEv)
 # `卐NAME::operator=(卐NAME const&)` of each exported class; all five must be present.
 set(class_assignments "")
 foreach(class IN ITEMS ARMATURE CONTEXT MATH OBJECT PROPERTY)

@@ -62,6 +62,75 @@ KOVRA_API void ΔΔ计算链节点数与路径点数(kovra::bNodeTree* tree, kov
 KOVRA_END_DECL
 // ==== end Chain timing and walk ====
 
+// ==== Chain curve ====
+#include <cstdint>
+
+#include "kovra/api.h"
+#include "kovra/records.h"
+#include "kovra/values.h"
+
+KOVRA_BEGIN_DECL
+
+/// Fits a uniform cubic B-spline through points and samples it segment by segment.
+/// Inputs: pointCount N (the first N elements of *points are fitted; a list holding fewer
+/// counts as holding only those), sampleLimit S (at most S samples are written),
+/// points (x, y, z of each element read), segmentSamples (element s: the number of samples
+/// of the segment from point s to point s + 1; a segment without an element, or with 0 or
+/// less, gets none).
+/// Outputs: out[0 .. k - 1] := the k samples, x, y, z only, written by position (never
+/// appended, never past out's end). The segment from point s gets its samples at
+/// t = j / n (j = 0 .. n - 1) and starts exactly at point s (up to rounding); the last point
+/// itself is not sampled. Keys whose y exceeds 100000 print "大于y=  %f    \n" and are
+/// fitted.
+/// N + 1 > S prints "!!! i网点数 > i最大点数sum   %d   %d   \n" (N + 1, S); otherwise
+/// N + 1 < 3 prints " !!!i网点数 < 3   %d  \n" (N + 1); neither writes anything. A null list
+/// counts as empty. The system is solved without pivot guard: non-finite points give
+/// non-finite samples.
+KOVRA_API void ΔΔB3Line(int32_t pointCount, int32_t sampleLimit, kovra::Vv* points, kovra::Vi* segmentSamples,
+                       kovra::Vv* out) KOVRA_NOEXCEPT;
+
+/// Computes the curve of one object of the last chain counted (ΔΔ计算链节点数与路径点数) and
+/// stores it in the curve tables, the caller's arrays and the cache node.
+/// Inputs: node (the cache node, not null; its "cp节点序时刻ξ" and "C物序cp曲线缓存"
+/// collections are the caller's to create with enough elements), object (not null; its
+/// parent, when set, turns what goes to the caller into world space), objectIndex,
+/// pointCount (the path point count, at least the sum of the walked node times; 0 or less:
+/// 0).
+/// With K keys for the object (its entries of the location and euler key tables) and the
+/// sample limit S = (largest node time) x (K - 1), location and euler keys are each fitted
+/// as ΔΔB3Line does, sampled into a list of pointCount entries (entries no sample reaches
+/// keep their last values, zero when new) and the last key is appended, so each curve
+/// holds pointCount + 1 points. "----V 最后一个 LOC=＝ ..." prints the last location key.
+/// Outputs (3 floats per point):
+///   keyLocations, keyRotations: K points, the keys (through the parent's world matrix as
+///     points when there is a parent; rotations get the same transformation).
+///   curveLocations, curveRotations: pointCount + 1 points, written only when the cache
+///     node has the object's element of "C物序cp曲线缓存" with a "cpPSR" collection.
+/// Cache: element j of "cp节点序时刻ξ" gets "idx" := the j-th walked key node's start clock
+/// (" idp2=  %d \n" with the member's address, "  Liξ开始时刻 L= %d   \n"; a missing
+/// element prints "没有这个 idx   %d   \n"); element j of the object's "cpPSR" gets
+/// "fvp3loc" and "fvp3euler" := curve point j as kept (untransformed); a missing element
+/// prints "没有  fvp3loc 属性  idp3= %d   idp4=%d   i曲线点序=%d    \n". Missing members are
+/// created (traced, the node relabelled, a line logged); an existing member of another
+/// type, or a float array shorter than 3, is left alone. A node without properties prints
+/// "  idp==NULL %d  \n" for each of the two collections; a missing object element prints
+/// it once.
+/// An object index without keys or outside the key tables: returns at once, nothing
+/// changed. One key: S is 0, nothing is sampled, the key is appended.
+KOVRA_API void ΔΔ计算本链节点曲线loc(kovra::bNode* node, kovra::Object* object, int32_t objectIndex,
+                                   int32_t pointCount, float* keyLocations, float* curveLocations,
+                                   float* keyRotations, float* curveRotations) KOVRA_NOEXCEPT;
+
+/// The 2D point at t between m1 = (a + b) * 0.5 and m2 = (c + d) * 0.5: exactly m1 for
+/// t == 0, exactly m2 for t == 1, otherwise (m2 - m1) * t + m1 per component.
+/// Inputs: a, b, c, d (2 floats each, not null), t. Outputs: out (2 floats; may be one of
+/// the inputs).
+KOVRA_API void ΔΔ计算前后节点位置(const float* a, const float* b, const float* c, const float* d, float t,
+                                float* out) KOVRA_NOEXCEPT;
+
+KOVRA_END_DECL
+// ==== end Chain curve ====
+
 // ==== Node highlight ====
 #include <cstdint>
 

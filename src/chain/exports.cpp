@@ -11,6 +11,24 @@ void ΔΔ计算链节点数与路径点数(kovra::bNodeTree* tree, kovra::bNode*
 }
 // ==== end Chain timing and walk ====
 
+// ==== Chain curve ====
+#include "chain/chain_curve.h"
+
+void ΔΔB3Line(int32_t pointCount, int32_t sampleLimit, kovra::Vv* points, kovra::Vi* segmentSamples,
+              kovra::Vv* out) noexcept {
+  kovra::chain::sampleBSpline(pointCount, sampleLimit, points, segmentSamples, out);
+}
+void ΔΔ计算本链节点曲线loc(kovra::bNode* node, kovra::Object* object, int32_t objectIndex, int32_t pointCount,
+                        float* keyLocations, float* curveLocations, float* keyRotations,
+                        float* curveRotations) noexcept {
+  kovra::chain::computeChainCurve(node, object, objectIndex, pointCount, keyLocations, curveLocations, keyRotations,
+                                  curveRotations);
+}
+void ΔΔ计算前后节点位置(const float* a, const float* b, const float* c, const float* d, float t, float* out) noexcept {
+  kovra::chain::positionBetweenNodes(a, b, c, d, t, out);
+}
+// ==== end Chain curve ====
+
 // ==== Node highlight ====
 #include "chain/node_highlight.h"
 
