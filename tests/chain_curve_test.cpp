@@ -18,6 +18,7 @@
 #include "kovra/chain.h"
 #include "properties/properties.h"
 #include "support/console_capture.h"
+#include "support/debug_log.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
@@ -316,12 +317,6 @@ class ChainCurveTest : public ::testing::Test {
   static constexpr int32_t kPoints = 15;  // the path point count: 10 + 5
 
   void SetUp() override {
-    char pattern[] = "/tmp/kovra_curve_log_XXXXXX";
-    const int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    logPath_ = pattern;
-    properties::setDebugLogPath(logPath_.c_str());
 
     start = node("KOVRA_NodeStart", "Start", {{"ip节点时间", 1}, {"ip实际帧", 0}});
     host.intValue(host.addInput(start, "start_frame"), 0);
@@ -338,10 +333,6 @@ class ChainCurveTest : public ::testing::Test {
     quiet.stop();
     ASSERT_EQ(counted[1], kPoints);
     ASSERT_EQ(chain::chainLoc()[1].size(), 2u);
-  }
-  void TearDown() override {
-    properties::setDebugLogPath(nullptr);
-    unlink(logPath_.c_str());
   }
 
   bNode* node(const char* idname, const std::string& name, std::vector<std::pair<const char*, int32_t>> ints) {
@@ -399,7 +390,7 @@ class ChainCurveTest : public ::testing::Test {
   bNode* start = nullptr;
   IDProperty* startTimes = nullptr;
   IDProperty* curves = nullptr;
-  std::string logPath_;
+  test::TemporaryDebugLog debugLog_;
 };
 
 TEST_F(ChainCurveTest, CurveIsTheFitOfTheKeysThenTheLastKey) {

@@ -13,6 +13,7 @@
 #include "kovra/chain.h"
 #include "properties/properties.h"
 #include "support/console_capture.h"
+#include "support/debug_log.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
@@ -54,18 +55,6 @@ constexpr int32_t kAbsent = -999;
 // temporary file.
 class ChainTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kovra_chain_log_XXXXXX";
-    const int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    logPath_ = pattern;
-    properties::setDebugLogPath(logPath_.c_str());
-  }
-  void TearDown() override {
-    properties::setDebugLogPath(nullptr);
-    unlink(logPath_.c_str());
-  }
 
   // A node holding the given integer properties (labelled with its name).
   bNode* node(const char* idname, const std::string& name, std::vector<std::pair<const char*, int32_t>> ints) {
@@ -136,7 +125,7 @@ class ChainTest : public ::testing::Test {
 
   HostFixture host;
   bNodeTree* tree = host.nodeTree();
-  std::string logPath_;
+  test::TemporaryDebugLog debugLog_;
   std::string out;
 };
 

@@ -12,6 +12,7 @@
 #include "kovra/properties.h"
 #include "properties/properties.h"
 #include "support/console_capture.h"
+#include "support/debug_log.h"
 #include "support/gbk.h"
 #include "support/host_fixture.h"
 
@@ -124,19 +125,7 @@ TEST(PropertyListing, ListsAndCountsMembers) {
 // Points the debug log at a fresh temporary file for the test's life.
 class PropertyCreation : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/kovra_log_XXXXXX";
-    const int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    logPath_ = pattern;
-    properties::setDebugLogPath(logPath_.c_str());
-  }
-  void TearDown() override {
-    properties::setDebugLogPath(nullptr);
-    unlink(logPath_.c_str());
-  }
-  std::string log() const { return readFile(logPath_); }
+  std::string log() const { return debugLog_.contents(); }
 
   // findOrCreateProperty on the node's group, the console captured into out and err.
   IDProperty* findOrCreate(bNode* node, const wchar_t* name, int32_t type = IDP_INT, bool create = true) {
@@ -149,7 +138,7 @@ class PropertyCreation : public ::testing::Test {
   }
 
   HostFixture host;
-  std::string logPath_;
+  test::TemporaryDebugLog debugLog_;
   std::string out, err;
 };
 

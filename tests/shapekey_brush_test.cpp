@@ -13,6 +13,7 @@
 #include "kovra/shapekey.h"
 #include "properties/properties.h"
 #include "support/console_capture.h"
+#include "support/debug_log.h"
 #include "support/gbk.h"
 #include "support/host_fixture.h"
 
@@ -155,20 +156,10 @@ float floatOf(const IDProperty* property) {
 class ShapekeyDistanceWeights : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kovra_weights_XXXXXX";
-    const int fd = mkstemp(pattern);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    logPath_ = pattern;
-    properties::setDebugLogPath(logPath_.c_str());
     scene = host.scene();
     context = host.context(scene);
     node = host.node("KOVRA_NodeOutPutGroup", "组");
     anchor = place("OB锚", {0, 0, 0});
-  }
-  void TearDown() override {
-    properties::setDebugLogPath(nullptr);
-    unlink(logPath_.c_str());
   }
 
   Object* place(const std::string& name, Vec3 at) {
@@ -208,7 +199,7 @@ class ShapekeyDistanceWeights : public ::testing::Test {
   bNode* node = nullptr;
   Object* anchor = nullptr;
   IDProperty* entries = nullptr;
-  std::string logPath_;
+  test::TemporaryDebugLog debugLog_;
   std::string out;
 };
 
@@ -226,7 +217,7 @@ TEST_F(ShapekeyDistanceWeights, NearestGetsZeroAndTheWeightsSumToOne) {
     EXPECT_EQ(floatOf(weight), expected[e]) << e;
   }
   EXPECT_NE(out.find("要找的字=fp距离权重\n"), std::string::npos) << out;
-  std::string log = readFile(logPath_);
+  std::string log = debugLog_.contents();
   int lines = 0;
   for (size_t at = 0; (at = log.find('\n', at)) != std::string::npos; ++at) ++lines;
   EXPECT_EQ(lines, 3) << "one log line per created weight";
@@ -308,7 +299,7 @@ TEST_F(ShapekeyDistanceWeights, MissingSettingsWriteNothing) {
   std::strcpy(static_cast<IDProperty*>(node->prop->data.group.first)->name, "cp其他");
   run();
   EXPECT_EQ(weightOf(0), nullptr) << "no collection";
-  EXPECT_EQ(readFile(logPath_), "");
+  EXPECT_EQ(debugLog_.contents(), "");
 }
 
 }  // namespace
