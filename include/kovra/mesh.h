@@ -171,3 +171,113 @@ KOVRA_API bool bΔΔ是在多边形内LIB(const float* point, const kovra::Vv& p
 KOVRA_END_DECL
 
 // ==== End of nearest search and point in polygon ========================================
+
+// ==== Side directions along a line ==============================================
+//
+// A line drawn over the mesh is a caller-owned array of points, 3 floats each (x, y, z),
+// in the mesh's own coordinates. Each point gets the face it lies on, then a side
+// direction: a unit vector in that face's plane, perpendicular to the line there, and on
+// the same side of the line as the previous point's direction. Nothing is printed.
+
+KOVRA_BEGIN_DECL
+
+/// The face of each line point: the face whose centre (as vΔ求面位LIB) is nearest, by
+/// sqrt((dy*dy + dx*dx) + dz*dz), among those whose centre differs from the point by at
+/// most `tolerance` in each of x, y and z; a distance tie goes to the lower face index, and
+/// a face at distance 1 000 000 or more is never taken. Faces without a readable centre
+/// (no corners, a negative loop range, a corner outside Mesh.totvert) are never taken.
+/// Inputs: object (a mesh object, not null); unused1, unused2 (not read); points (count by
+/// 3 floats); count (0 or less: nothing is done); tolerance.
+/// Outputs: faces (count face indices). Once a point finds no face, that entry is left as
+/// it was and every later entry gets the last face found before it (0 if none), without
+/// a search.
+/// Result: true when some point found no face (also for a mesh without faces), else false.
+KOVRA_API bool GetShortestFacesF(kovra::Object* object, void* unused1, void* unused2, float* points, int32_t count,
+                                 float tolerance, int32_t* faces) KOVRA_NOEXCEPT;
+
+/// The side direction of line point `index`. A side that comes in with length 0 (its
+/// squared length 0) is computed on face faces[index]: vΔ寻找不平行Г from the point to
+/// the line's end, else from the line's start, else vΔΔ求面x方向 carried by Object.obmat
+/// as a point (translation included). The side is then normalised without a guard (one
+/// reciprocal of sqrt((x*x + y*y) + z*z)). When index != 0 and `previous` is not
+/// (0, 0, 0), theta = acos (single precision) of the dot product of the side and
+/// `previous`, each divided by its own length: theta >= 3pi/4 flips the side; pi/2 <=
+/// theta < 3pi/4 flips it and, with `smooth`, divides it by its length once more;
+/// pi/4 < theta < pi/2 with `smooth` only divides it by its length; otherwise (NaN too)
+/// it stays. The result goes to both `previous` and `side`.
+/// Inputs: object (a mesh object, not null); index; count (points in the line); points
+/// (count by 3 floats); faces (count face indices); smooth; previous (3 floats, in and
+/// out, not null); side (in and out, not null). points and faces are read only when the
+/// side must be computed.
+/// No direction: when the side must be computed and `index` lies outside 0 .. count - 1,
+/// or faces[index] outside 0 .. Mesh.totpoly - 1, or every fallback gives a vector of
+/// length 0, the side is set to (0, 0, 0) and `previous` is left unchanged.
+KOVRA_API void RepairFrontBackLinesCrossF(kovra::Object* object, int32_t index, int32_t count, float* points,
+                                          int32_t* faces, bool smooth, float* previous, kovra::v* side) KOVRA_NOEXCEPT;
+
+/// The first side vector along the line: N x (point(i + 1) - point(i)) for i = start,
+/// start + 1, .. while i < end - 1, N the face normal as Δ求面法线LIB gives it; the first
+/// with a component other than 0 (NaN included) is returned as it is, not normalised.
+/// Inputs: mesh (not null; its mloop and totvert are used), verts (the vertex array),
+/// poly (one polygon record), points (at least `end` points of 3 floats), unusedFaces
+/// (not read), end, start (a start below 0 searches from 0).
+/// Result: that vector, or (0, 0, 0) when no segment gives one (also when start >= end - 1).
+KOVRA_API kovra::v vΔ寻找不平行Г(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly* poly, float* points,
+                                 int32_t* unusedFaces, int32_t end, int32_t start) KOVRA_NOEXCEPT;
+
+/// The face's x direction: position of corner 0 minus position of corner 1, not normalised.
+/// Inputs: mesh (not null; its mloop and totvert are used), verts (the vertex array), poly
+/// (one polygon record).
+/// Result: that difference; (0, 0, 0) for a face of fewer than two corners, a negative
+/// loop range, or a corner 0 or 1 outside Mesh.totvert.
+KOVRA_API kovra::v vΔΔ求面x方向(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly* poly) KOVRA_NOEXCEPT;
+
+KOVRA_END_DECL
+
+// ==== end Side directions along a line ==========================================
+
+// ==== Vertex connectivity =======================================================
+//
+// Unreadable elements. An edge with an end not below Mesh.totvert is left out whole (both
+// of its directions), a corner whose MLoop.v is not below Mesh.totvert is left out, and so
+// is a triangle corner of the process-wide list that is not below Mesh.totvert (the list
+// may have been built for another mesh); the triangle's other corners still count. A
+// polygon with a negative loopstart or totloop has no corners. Negative counts count as 0.
+
+namespace kovra {
+
+/// What touches one vertex; the records of a mesh are indexed by vertex index.
+struct VertexLinks {
+  Vi ViFace;  // polygons with a corner on the vertex, in polygon order, once per such corner
+  Vi ViTri;   // triangles of the triangle corner list with a corner on it, in list order
+  Vi ViEdge;  // the other end of each edge at the vertex, in edge order
+  Vi ViP3;    // vertices within three edge steps (see below), ascending, no repeats
+};
+
+}  // namespace kovra
+
+KOVRA_BEGIN_DECL
+
+/// The connectivity record of every vertex of a mesh object.
+/// Inputs: object (a mesh object, not null; Object.data its Mesh). The triangle corner list
+/// as the last iΔ收集三角面点ξLIB left it (empty if never built) is read, not changed.
+/// Outputs: links, resized to Mesh.totvert records; earlier content is destroyed.
+///   ViEdge: for each edge (v1, v2) in Mesh.medge order, v2 goes to v1's list and v1 to
+///     v2's, so an edge from a vertex to itself lists that vertex twice.
+///   ViP3 of vertex i: every u of ViEdge[i]; every w of ViEdge[u] other than i; and, for
+///     each such w other than u, every x of ViEdge[w] (i itself included, so a vertex on a
+///     triangle of edges finds itself); sorted ascending without repeats. Empty without
+///     edges.
+///   ViTri: triangle t is listed at each of its three corners, t in list order.
+///   ViFace: polygon p is listed at the vertex of each of its corners, p in order.
+/// Console: for a mesh of more than 35 vertices, vertex 35's walk is traced on the narrow
+/// stream, one line "<size of ViEdge[w]> i连点ξ2=<w> ViP3.push_back<x>" per x gathered
+/// (repeats included, in walk order), then "i点ξ=35  ViP3.size=<n>", then
+/// "----vector ViP3＝ ------------------------", one "Vi[ i ] =   <e>     " line per entry
+/// and "--------------------".
+/// Should memory run out, links is left empty.
+KOVRA_API void ΔΔ收集连点点面LIB(kovra::Object* object, std::vector<kovra::VertexLinks>& links) KOVRA_NOEXCEPT;
+
+KOVRA_END_DECL
+
+// ==== end Vertex connectivity ===================================================

@@ -105,6 +105,15 @@ inline void copyFloats(const float* src, float* dst, int32_t count) {
   if (count > 0) std::memmove(dst, src, static_cast<std::size_t>(count) * sizeof(float));
 }
 
+// A row vector times a 4x4 matrix: r[j] = (m[0][j] a0 + m[1][j] a1) + m[2][j] a2, plus
+// m[3][j] (the translation row) for a point. `out` must differ from `a`.
+inline void transformByMatrix(const float m[4][4], const float* a, bool point, float* out) {
+  for (int j = 0; j < 3; ++j) {
+    const float r = m[0][j] * a[0] + m[1][j] * a[1] + m[2][j] * a[2];
+    out[j] = point ? r + m[3][j] : r;
+  }
+}
+
 // ---- Matrix fills and copies between f33 (row by row, 3 wide) and f44 (4 wide) ---------
 
 inline void setIdentity4x4(float* out) {

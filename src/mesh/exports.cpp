@@ -48,3 +48,33 @@ bool bΔΔ是在多边形内LIB(const float* point, const Vv& polygon, float fla
 }
 
 // ==== End of nearest search and point in polygon ========================================
+
+// ==== Side directions along a line ==============================================
+#include "mesh/line_sides.h"
+
+bool GetShortestFacesF(kovra::Object* object, void*, void*, float* points, int32_t count, float tolerance,
+                       int32_t* faces) noexcept {
+  return kovra::mesh::nearestFaces(object, points, count, tolerance, faces);
+}
+void RepairFrontBackLinesCrossF(kovra::Object* object, int32_t index, int32_t count, float* points, int32_t* faces,
+                                bool smooth, float* previous, kovra::v* side) noexcept {
+  kovra::mesh::orientedSide(object, index, count, points, faces, smooth, previous, *side);
+}
+kovra::v vΔ寻找不平行Г(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly* poly, float* points, int32_t*,
+                       int32_t end, int32_t start) noexcept {
+  return kovra::mesh::sideVector(*mesh, verts, *poly, points, end, start);
+}
+kovra::v vΔΔ求面x方向(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly* poly) noexcept {
+  return kovra::mesh::faceXDirection(*mesh, verts, *poly);
+}
+
+// ==== end Side directions along a line ==========================================
+
+// ==== Vertex connectivity =======================================================
+#include "mesh/connectivity.h"
+
+void ΔΔ收集连点点面LIB(kovra::Object* object, std::vector<kovra::VertexLinks>& links) noexcept {
+  kovra::mesh::collectVertexLinks(object, links);
+}
+
+// ==== end Vertex connectivity ===================================================

@@ -65,14 +65,6 @@ bool newellSum(const PositionSource& source, const MLoop* corners, int32_t count
   return true;
 }
 
-// r[j] = (m[0][j] a0 + m[1][j] a1) + m[2][j] a2, plus m[3][j] for a point.
-void transform(const float m[4][4], const float* a, bool point, float* out) {
-  for (int j = 0; j < 3; ++j) {
-    const float r = m[0][j] * a[0] + m[1][j] * a[1] + m[2][j] * a[2];
-    out[j] = point ? r + m[3][j] : r;
-  }
-}
-
 // Centre and normal of one corner list of at most kMaxCollectedCorners vertex indices,
 // written to centre[0..2] and normal[0..2].
 template <typename VertexOf>
@@ -102,18 +94,24 @@ void printListSize() { console::print("V面序Vi面点ξ.size()=%d  \n", 0); }
 
 }  // namespace
 
-v faceCentre(const PositionSource& source, const MLoop* loops, const MPoly& poly) {
+bool readableFaceCentre(const PositionSource& source, const MLoop* loops, const MPoly& poly, float* out) {
   const MLoop* corners = faceLoops(loops, poly);
-  v centre;
-  if (corners == nullptr || poly.totloop == 0) return centre;
+  if (corners == nullptr || poly.totloop == 0) return false;
   float sum[3] = {0.0f, 0.0f, 0.0f};
   for (int32_t i = 0; i < poly.totloop; ++i) {
     const float* c = source.at(corners[i].v);
-    if (c == nullptr) return centre;
+    if (c == nullptr) return false;
     math::add3(sum, c, sum);
   }
   const float n = static_cast<float>(poly.totloop);
-  return v(sum[0] / n, sum[1] / n, sum[2] / n);
+  for (int c = 0; c < 3; ++c) out[c] = sum[c] / n;
+  return true;
+}
+
+v faceCentre(const PositionSource& source, const MLoop* loops, const MPoly& poly) {
+  v centre;
+  if (!readableFaceCentre(source, loops, poly, centre.data())) math::zero3(centre.data());
+  return centre;
 }
 
 void faceNormal(const PositionSource& source, const MLoop* loops, const MPoly& poly, float* out) {
@@ -199,8 +197,8 @@ void centresAndNormals(const Object* object, bool triangles, bool world, int32_t
     float* c = centres + 3 * k;
     float* n = normals + 3 * k;
     if (world) {
-      transform(matrix, centre, true, c);
-      transform(matrix, normal, false, n);
+      math::transformByMatrix(matrix, centre, true, c);
+      math::transformByMatrix(matrix, normal, false, n);
     } else {
       math::copyFloats(centre, c, 3);
       math::copyFloats(normal, n, 3);

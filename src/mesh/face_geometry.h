@@ -43,6 +43,9 @@ inline PositionSource vertexArray(const Mesh* mesh, const MVert* verts) {
 // Face centre: per-component sums in corner order divided by (float)totloop; (0, 0, 0) for
 // a face without corners, a negative loop range or a corner outside `source`.
 v faceCentre(const PositionSource& source, const MLoop* loops, const MPoly& poly);
+// The same centre into out[0..2]; false (out unspecified) for a face faceCentre answers
+// with (0, 0, 0) because it cannot be read.
+bool readableFaceCentre(const PositionSource& source, const MLoop* loops, const MPoly& poly, float* out);
 
 // Mesh face normal (triangle and quad by cross product, more corners by Newell's method,
 // guarded normalisation); (0, 0, 1) for fewer than three corners or an unreadable face.

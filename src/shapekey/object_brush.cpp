@@ -7,15 +7,6 @@
 #include "shapekey/shapekey_internal.h"
 
 namespace kovra::shapekey {
-namespace {
-
-// x·M + t, M the upper-left 3x3 and t row 3 of `matrix`: ((x0 M0j + x1 M1j) + x2 M2j) + tj.
-void worldPosition(const float (&matrix)[4][4], const float* x, float* out) {
-  for (int j = 0; j < 3; ++j) out[j] = x[0] * matrix[0][j] + x[1] * matrix[1][j] + x[2] * matrix[2][j] + matrix[3][j];
-}
-
-}  // namespace
-
 void applyObjectBrush(const Object* brush, int32_t keyIndex, float radius, const Object* target) {
   KeyBlock* block = host::keyBlock(target, keyIndex);
   if (block == nullptr || target->type != OB_MESH) return;
@@ -33,8 +24,8 @@ void applyObjectBrush(const Object* brush, int32_t keyIndex, float radius, const
     const float* r = reference->data + 3 * static_cast<int64_t>(i);
     float* p = block->data + 3 * static_cast<int64_t>(i);
     float worldReference[3], worldPoint[3];
-    worldPosition(matrix, r, worldReference);
-    worldPosition(matrix, p, worldPoint);
+    math::transformByMatrix(matrix, r, true, worldReference);
+    math::transformByMatrix(matrix, p, true, worldPoint);
     if (!(radius > math::distance3(worldPoint, brushLocation))) continue;
 
     float displacement[3];

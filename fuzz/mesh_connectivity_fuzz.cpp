@@ -1,0 +1,89 @@
+// Vertex connectivity on arbitrary indices: edge ends, corners and triangle-list corners
+// naming vertices the mesh does not have (huge and "negative" ones included), edges from a
+// vertex to itself, repeated edges, negative counts, polygons of any corner count with
+// negative loop ranges, and a triangle list left over from the previous input's mesh.
+// Loop ranges that are not negative stay inside the loop array, as the host keeps them.
+// Each result is checked: lists hold only in-range indices and ViP3 is ascending.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fuzz_reader.h"
+#include "kovra/mesh.h"
+
+using namespace kovra;
+
+using kovra::fuzz::Reader;
+
+namespace {
+
+uint32_t anyIndex(Reader& in) {
+  const uint8_t kind = in.byte();
+  if ((kind & 0xC0) == 0xC0) return 0xFFFFFFF0u + kind % 16;
+  if ((kind & 0xC0) == 0x80) return static_cast<uint32_t>(in.int32());
+  return in.byte() % 48;  // vertex 35 is reached often enough to trace
+}
+
+bool within(const Vi& list, int64_t bound) {
+  return std::all_of(list.begin(), list.end(), [bound](int32_t x) { return x >= 0 && x < bound; });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader in{data, size};
+  const int vertexCount = in.byte() % 44;
+  const int edgeCount = in.byte() % 64;
+  const int loopCount = in.byte() % 32;
+  const int polyCount = in.byte() % 10;
+
+  std::vector<MVert> verts(static_cast<size_t>(vertexCount) + 1);
+  std::vector<MEdge> edges(static_cast<size_t>(edgeCount) + 1);
+  for (auto& edge : edges) {
+    edge.v1 = anyIndex(in);
+    edge.v2 = (in.byte() & 7) == 0 ? edge.v1 : anyIndex(in);
+  }
+  std::vector<MLoop> loops(static_cast<size_t>(loopCount) + 1);
+  for (auto& loop : loops) loop.v = anyIndex(in);
+  std::vector<MPoly> polys(static_cast<size_t>(polyCount) + 1);
+  for (auto& poly : polys) {
+    const uint8_t shape = in.byte();
+    poly.loopstart = (shape & 0x80) ? -1 - in.byte() % 4 : in.byte() % (loopCount + 1);
+    const int room = poly.loopstart >= 0 ? loopCount - poly.loopstart : 8;
+    poly.totloop = (shape & 0x40) ? -1 - in.byte() % 4 : in.byte() % (room + 1);
+  }
+
+  Mesh mesh{};
+  std::strcpy(mesh.id.name, "MEFuzz");
+  mesh.mvert = verts.data();
+  mesh.medge = edges.data();
+  mesh.mloop = loops.data();
+  mesh.mpoly = polys.data();
+  const uint8_t counts = in.byte();
+  mesh.totvert = (counts & 1) ? -1 - in.byte() % 3 : vertexCount;
+  mesh.totedge = (counts & 2) ? -1 - in.byte() % 3 : edgeCount;
+  mesh.totpoly = (counts & 4) ? -1 - in.byte() % 3 : polyCount;
+  Object object{};
+  std::strcpy(object.id.name, "OBFuzz");
+  object.type = OB_MESH;
+  object.data = &mesh;
+
+  // Without a rebuild the list may name vertices of the previous input's mesh.
+  if (in.byte() & 1) iΔ收集三角面点ξLIB(&object);
+  const size_t triangles = VΔΔ得V三角面序Vi面点ξtempLIBGLIB().size();
+
+  std::vector<VertexLinks> links(in.byte() % 4, VertexLinks{{1}, {2}, {3}, {4}});
+  ΔΔ收集连点点面LIB(&object, links);
+
+  if (links.size() != static_cast<size_t>(std::max(0, mesh.totvert))) std::abort();
+  const int64_t n = static_cast<int64_t>(links.size());
+  for (const VertexLinks& l : links)
+    if (!within(l.ViEdge, n) || !within(l.ViP3, n) || !within(l.ViFace, std::max(0, mesh.totpoly)) ||
+        !within(l.ViTri, static_cast<int64_t>(triangles)) || !std::is_sorted(l.ViP3.begin(), l.ViP3.end()) ||
+        std::adjacent_find(l.ViP3.begin(), l.ViP3.end()) != l.ViP3.end())
+      std::abort();
+  return 0;
+}
