@@ -67,7 +67,8 @@ R3 euler(const float* e) {
 M4 product(const float a[4][4], const float b[4][4]) {
   M4 out;
   for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
+    for (int j = 0; j < 4; ++j)
+      out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j] + a[i][3] * b[3][j];
   return out;
 }
 
@@ -144,12 +145,12 @@ TEST_F(ChainPsr, EaseMatchesTheStatedFormulaBitForBit) {
     int32_t h, n, k;
     uint8_t flag;
   } cases[] = {
-      {{10, -3, 0.7f, 0}, 3, 10, 1, 0},     {{10, -3, 0.7f, 0}, 2, 10, 2, 0},
-      {{10, -3, 0.7f, 0}, 8, 10, 2, 0},     {{10, 0, 1e-3f, 0}, 2, 5, 2, 0},  // odd n: h = 2 eases out
-      {{1, 2, 3, 4}, 1, 7, 3, 1},           {{1, 2, 3, 4}, 6, 7, 3, 1},       // four components
-      {{10, 5, -5, 9}, 2, 10, -1, 0},       {{10, 5, -5, 9}, 7, 10, -2, 1},   // negative exponents
-      {{0.1f, 0.2f, 0.3f, 0}, 4, 9, 5, 2},  {{3, 3, 3, 3}, -2, 10, 2, 1},     // flag 2 is three components
-      {{6, 1, 1, 0}, 13, 10, 2, 0},                                           // past the segment's end
+      {{10, -3, 0.7f, 0}, 3, 10, 1, 0},    {{10, -3, 0.7f, 0}, 2, 10, 2, 0},
+      {{10, -3, 0.7f, 0}, 8, 10, 2, 0},    {{10, 0, 1e-3f, 0}, 2, 5, 2, 0},  // odd n: h = 2 eases out
+      {{1, 2, 3, 4}, 1, 7, 3, 1},          {{1, 2, 3, 4}, 6, 7, 3, 1},       // four components
+      {{10, 5, -5, 9}, 2, 10, -1, 0},      {{10, 5, -5, 9}, 7, 10, -2, 1},   // negative exponents
+      {{0.1f, 0.2f, 0.3f, 0}, 4, 9, 5, 2}, {{3, 3, 3, 3}, -2, 10, 2, 1},     // flag 2 is three components
+      {{6, 1, 1, 0}, 13, 10, 2, 0},                                          // past the segment's end
   };
   for (const Case& c : cases) {
     const F4 start = {0.5f, -1.0f, 2.0f, 0.25f};
@@ -174,11 +175,11 @@ TEST_F(ChainPsr, EaseCurveValuesAtKnownFrames) {
     int32_t n, k, h;
     float expected;
   } cases[] = {
-      {10, 1, 0, 0},    {10, 1, 3, 3},     {10, 1, 5, 5},  {10, 1, 10, 10},  // linear
-      {10, 2, 2, 0.8f}, {10, 2, 5, 5},     {10, 2, 8, 9.2f},                 // quadratic in, out
-      {5, 2, 2, 2.8f},                                                      // odd n: 10 - 5 (1.2)^2
-      {10, 0, 1, 5},    {10, 0, 9, 5},                                       // k = 0: halfway
-      {0, 3, 0, 10},                                                         // n = 0 at its start: the end
+      {10, 1, 0, 0},    {10, 1, 3, 3}, {10, 1, 5, 5},    {10, 1, 10, 10},  // linear
+      {10, 2, 2, 0.8f}, {10, 2, 5, 5}, {10, 2, 8, 9.2f},                   // quadratic in, out
+      {5, 2, 2, 2.8f},                                                     // odd n: 10 - 5 (1.2)^2
+      {10, 0, 1, 5},    {10, 0, 9, 5},                                     // k = 0: halfway
+      {0, 3, 0, 10},                                                       // n = 0 at its start: the end
   };
   for (const Case& c : cases) {
     const float start[3] = {0, 0, 0}, end[3] = {10, 0, 0};
@@ -228,7 +229,7 @@ TEST_F(ChainPsr, HoldAndEqualKeysReturnTheStartAndLeaveTheObjectAlone) {
     const std::vector<unsigned char> before = bytesOf(o);
     F4 result = {-1, -1, -1, -1};
     ΔΔPSR插值(nullptr, 0, 0, nullptr, o, 104, 10, 100, 1, c.hold, 0, c.start.data(), c.end.data(), 2, 0, "P",
-             result.data());
+              result.data());
     EXPECT_EQ(result, c.start) << c.what;
     EXPECT_EQ(bytesOf(o), before) << c.what;
   }
@@ -243,9 +244,8 @@ TEST_F(ChainPsr, EachModeWritesItsPartOnly) {
     const char* mode;
     Part part;
   } cases[] = {
-      {"P", Part::Location}, {"PS", Part::Location}, {"PR", Part::Location}, {"S", Part::Scale},
-      {"SR", Part::Scale},   {"R", Part::Rotation},  {"RS", Part::Nothing},  {"PSR", Part::Nothing},
-      {"p", Part::Nothing},  {"", Part::Nothing},
+      {"P", Part::Location}, {"PS", Part::Location}, {"PR", Part::Location}, {"S", Part::Scale},   {"SR", Part::Scale},
+      {"R", Part::Rotation}, {"RS", Part::Nothing},  {"PSR", Part::Nothing}, {"p", Part::Nothing}, {"", Part::Nothing},
   };
   for (const Case& c : cases) {
     Object* o = host.object("OBMode");
@@ -489,16 +489,16 @@ TEST_F(ChainPsrCache, LocationAndRotationComeFromTheCachedPoint) {
     int32_t objectIndex, nodeIndex, h;
     Vec3 expected;
   } cases[] = {
-      {"P", 0, 1, 3, {13, 113, 0}},       // point idx + h - 1 = 11 + 3 - 1
-      {"PR", 1, 0, 1, {1, 101, 0}},       // the first frame of the first segment: point 1
-      {"R", 0, 1, 10, {0, 0, 20.0f / 8}}, // h = n: still the cached point
+      {"P", 0, 1, 3, {13, 113, 0}},        // point idx + h - 1 = 11 + 3 - 1
+      {"PR", 1, 0, 1, {1, 101, 0}},        // the first frame of the first segment: point 1
+      {"R", 0, 1, 10, {0, 0, 20.0f / 8}},  // h = n: still the cached point
   };
   for (const Case& c : cases) {
     Object* o = host.object("OBCached");
     float result[3];
     ConsoleCapture console;
     ΔΔPSR插值(nullptr, c.objectIndex, c.nodeIndex, node, o, 50 + c.h, 10, 50, 0, 0, 1, start, end, 2, 0, c.mode,
-             result);
+              result);
     console.stop();
     EXPECT_EQ(console.outUtf8(), "");
     EXPECT_EQ(vec(result), c.expected) << c.mode;
@@ -525,7 +525,13 @@ TEST_F(ChainPsrCache, GapsInTheCacheEndTheAssignmentOrLeaveTheValue) {
       {"negative node index", "P", 0, -2, 3, false, {7, 7, 7}, ""},
       {"point past the path", "P", 0, 1, 20, false, {7, 7, 7}, "没有  fvp3缓存loc 属性  20   i=11    \n"},
       {"point past the path, rotation", "R", 0, 1, 20, false, {7, 7, 7}, "没有  fvp3缓存euler 属性  20   i=11    \n"},
-      {"point index that wraps", "P", 0, 1, INT32_MAX, false, {7, 7, 7},
+      {"point index that wraps",
+       "P",
+       0,
+       1,
+       INT32_MAX,
+       false,
+       {7, 7, 7},
        "没有  fvp3缓存loc 属性  2147483647   i=11    \n"},
       {"object index past the cache", "P", 2, 1, 3, true, {7, 7, 7}, ""},
       {"negative object index", "R", -1, 1, 3, true, {7, 7, 7}, ""},

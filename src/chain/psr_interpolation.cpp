@@ -16,7 +16,7 @@ namespace kovra::chain {
 namespace {
 
 // ---- the curve cache of a chain (written by the chain curve) ----------------------------
-constexpr wchar_t kNodeClock[] = L"cp节点序时刻ξ";     // [node index].idx: clock at which the key node begins
+constexpr wchar_t kNodeClock[] = L"cp节点序时刻ξ";  // [node index].idx: clock at which the key node begins
 constexpr wchar_t kClockValue[] = L"idx";
 constexpr wchar_t kCurveCache[] = L"C物序cp曲线缓存";  // [object index].cpPSR[point index]
 constexpr wchar_t kCurvePoints[] = L"cpPSR";           // elements hold fvp3loc and fvp3euler
@@ -32,20 +32,16 @@ Target targetOf(const char* mode) {
   return std::strcmp(mode, "R") == 0 ? Target::Rotation : Target::Nothing;
 }
 
-// p'[j] = ((p0 m[0][j] + p1 m[1][j]) + p2 m[2][j]) + m[3][j]. `out` may be `p`.
-void transformPoint(const float* p, const float m[4][4], float* out) {
-  float r[3];
-  for (int j = 0; j < 3; ++j) r[j] = p[0] * m[0][j] + p[1] * m[1][j] + p[2] * m[2][j] + m[3][j];
-  std::memcpy(out, r, sizeof r);
-}
-
 // `value` as a point in world space: through Object.parentinv, then the parent's
 // Object.obmat; `value` itself without a parent.
 void throughParent(const Object* object, const float* value, float* out) {
-  std::memcpy(out, value, 3 * sizeof(float));
-  if (object->parent == nullptr) return;
-  transformPoint(out, object->parentinv, out);
-  transformPoint(out, object->parent->obmat, out);
+  if (object->parent == nullptr) {
+    std::memcpy(out, value, 3 * sizeof(float));
+    return;
+  }
+  float local[3];
+  math::transformByMatrix(object->parentinv, value, true, local);
+  math::transformByMatrix(object->parent->obmat, local, true, out);
 }
 
 // Rows 0 to 2 to unit length (guarded), column 3 divided by the same length unless it is 0.
@@ -124,8 +120,8 @@ void eulerMatrix(const float* euler, float out[3][3]) {
   out[2][2] = static_cast<float>(cy * cx);
 }
 
-void assignPSR(Object* object, const bNode* cacheNode, int32_t objectIndex, int32_t nodeIndex, int32_t h,
-               float* value, const char* mode, bool cacheMode) {
+void assignPSR(Object* object, const bNode* cacheNode, int32_t objectIndex, int32_t nodeIndex, int32_t h, float* value,
+               const char* mode, bool cacheMode) {
   int32_t base = h;
   if (cacheMode && !cachedClock(cacheNode, nodeIndex, base)) return;
 

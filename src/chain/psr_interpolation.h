@@ -34,8 +34,8 @@ void applyToChildren(const Object* parent, const hierarchy::ChildList& children)
 // the registered descendants. In cache mode the value first comes from the curve cache
 // of `cacheNode` (and `value` is replaced by it for the location and rotation modes).
 // See ΔΔ赋值PSR in kovra/chain.h for the whole contract.
-void assignPSR(Object* object, const bNode* cacheNode, int32_t objectIndex, int32_t nodeIndex, int32_t h,
-               float* value, const char* mode, bool cacheMode);
+void assignPSR(Object* object, const bNode* cacheNode, int32_t objectIndex, int32_t nodeIndex, int32_t h, float* value,
+               const char* mode, bool cacheMode);
 
 // The eased value at `frame` of a segment (ΔΔPSR插值 in kovra/chain.h), written into the
 // object by assignPSR and into `result` (4 floats when componentFlag is 1, otherwise 3).
