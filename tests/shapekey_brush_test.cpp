@@ -140,11 +140,6 @@ TEST(ShapekeyBrush, OnlyMeshTargetsAreEdited) {
 
 // ---- distance weights -----------------------------------------------------------------------
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 float floatOf(const IDProperty* property) {
   float value;
   std::memcpy(&value, &property->data.val, sizeof value);

@@ -62,6 +62,96 @@ KOVRA_API void ΔΔ计算链节点数与路径点数(kovra::bNodeTree* tree, kov
 KOVRA_END_DECL
 // ==== end Chain timing and walk ====
 
+// ==== Keyframe interpolation ====
+#include <cstdint>
+
+#include "kovra/api.h"
+#include "kovra/records.h"
+
+KOVRA_BEGIN_DECL
+
+/// Eases a location, rotation or scale between a segment's two keys and writes it into the
+/// object (through Δ赋值PSR).
+/// Inputs: unused, unused2 (not read; any value); objectIndex, nodeIndex (the key node's
+/// "ip从开始第几个节点"), cacheNode: read in cache mode only (then not null); object (not
+/// null unless the call returns before writing); frame, n (the segment length in frames),
+/// segmentStart; componentFlag (1: four components, any other value: three); hold and cache
+/// (zero: off, any other value: on); start, end (3 or 4 floats); k (the ease exponent); mode
+/// (not null, see Δ赋值PSR).
+/// Outputs: result, 3 or 4 floats (may be start or end).
+/// Hold: result := start, nothing else. Otherwise h := frame - segmentStart and
+/// D := end - start in single precision; when D's first three components are all exactly 0,
+/// result := start and the object is untouched. Else value := start + offset, offset being
+/// D itself when h == n and otherwise the ease kernel at h (below); Δ赋值PSR(object,
+/// cacheNode, objectIndex, nodeIndex, h, count, value, mode, cache) writes it (in cache
+/// mode a location or rotation is replaced there by the cached point), and result := value.
+/// Ease kernel, per component in single precision, half = D * 0.5f, step = D / (float)n,
+/// m = n / 2 (truncating): for h < m, pow((float)h * step / half, k) * half; otherwise
+/// D - pow((float)t * step / half, k) * half with t = (m + (n & 1)) - h + m (n - h for
+/// n >= 0); a pow term is 0 when half is exactly 0.
+/// pow is an integer power by squaring on |k|, inverted for k < 0; k = 0 gives 1 (every
+/// frame halfway). n = 0 away from h = 0 gives non-finite values, written as they are.
+KOVRA_API void ΔΔPSR插值(void* unused, int32_t objectIndex, int32_t nodeIndex, kovra::bNode* cacheNode,
+                       kovra::Object* object, int32_t frame, int32_t n, int32_t segmentStart, uint8_t componentFlag,
+                       uint8_t hold, uint8_t cache, const float* start, const float* end, int32_t k,
+                       intptr_t unused2, const char* mode, float* result) KOVRA_NOEXCEPT;
+
+/// Writes a value into the part of the object that `mode` selects, then recomputes the
+/// world matrices of the object's registered descendants.
+/// Inputs: object (not null); cacheNode (read in cache mode only, then not null);
+/// objectIndex, nodeIndex, h (the frame offset into the segment); componentCount (not
+/// read); value (3 floats; in cache mode replaced by the cached point for "P"/"PS"/"PR"
+/// and "R"); mode (not null); cache (zero: off).
+/// Modes (exact strings): "P", "PS", "PR": Object.loc := value and obmat's row 3 := value
+/// (with a parent: value as a point through Object.parentinv, then the parent's obmat).
+/// "S", "SR": Object.size := value; obmat's rows 0 to 2 are normalised (guarded; column 3
+/// divided by the same length unless it is 0), then row i's first three components are
+/// multiplied by s[i] unless it is exactly 1, s being value (with a parent: value as a
+/// point through parentinv and the parent's obmat). "R": Object.rot := value; obmat's 3x3
+/// block := R(value) and [3][3] := 1 (with a parent: R(value) * the 3x3 block of
+/// parentinv * parent's obmat, nothing else written), then the rows scaled by Object.size
+/// as for "S". Any other string writes nothing. R(e) is the euler matrix (sines and cosines
+/// in single precision, products in double): rows (cy cz, cy sz, -sy),
+/// (sy sx cz - cx sz, sy sx sz + cx cz, cy sx), (sy cx cz + sx sz, sy cx sz - sx cz, cy cx).
+/// Descendants (also after an unrecognised mode): every registered child record whose
+/// object's Object.parent is this object gets obmat := L(its loc, rot, size) * (its
+/// parentinv * this obmat), L having the 3x3 block diag(size) * R(rot) and row 3 (loc, 1);
+/// then its own records, recursively, in registry order.
+/// Cache mode (curve cache of cacheNode): base := "cp节点序时刻ξ"[nodeIndex]."idx"; the
+/// cached point is "C物序cp曲线缓存"[objectIndex]."cpPSR"[base + h - 1] with "fvp3loc" /
+/// "fvp3euler". Ends without writing anything (no descendants either) when: the node has
+/// no "cp节点序时刻ξ" (prints "  idp==NULL 0  \n" first when it has no property group);
+/// nodeIndex is -1 (prints "ip从开始第几个节点==-1 "); the collection has no element
+/// nodeIndex or it has no integer "idx"; for a location or rotation, "cpPSR" has no element
+/// base + h - 1 (prints "没有  fvp3缓存loc 属性  %d   i=%d    \n", or "euler" for "R", with h
+/// and base). A missing "C物序cp曲线缓存", element objectIndex or "cpPSR", or a point without
+/// three floats of its member, leaves value as passed and writes it.
+KOVRA_API void Δ赋值PSR(kovra::Object* object, kovra::bNode* cacheNode, int32_t objectIndex, int32_t nodeIndex,
+                      int32_t h, int32_t componentCount, float* value, const char* mode,
+                      uint8_t cache) KOVRA_NOEXCEPT;
+
+/// Eases location and rotation together and writes them into the object and three vector
+/// sockets.
+/// Inputs: object (not null); frame, n, segmentStart; componentFlag (not read: three
+/// components always); locationStart, locationEnd, rotationStart, rotationEnd (3 floats
+/// each); unused, unused2 (not read); k.
+/// location := locationStart + ease(locationEnd - locationStart) and the same for rotation,
+/// with the ease kernel of ΔΔPSR插值 at h = frame - segmentStart (no special case for
+/// h == n). Object.loc := location, Object.rot := rotation, obmat's row 3 := location (the
+/// parent is not taken into account), its 3x3 block := R(rotation) and [3][3] := 1, then
+/// row i scaled by Object.size[i] unless it is exactly 1. Descendants are not updated.
+/// Outputs: the three floats of locationSocket's vector value := location, those of
+/// rotationSocket and rotationSocket2 := rotation. A null socket, or one without a value
+/// record, is skipped.
+KOVRA_API void ΔΔPSR插值3(kovra::Object* object, int32_t frame, int32_t n, int32_t segmentStart,
+                        uint8_t componentFlag, const float* locationStart, const float* locationEnd,
+                        const float* rotationStart, const float* rotationEnd, intptr_t unused, intptr_t unused2,
+                        int32_t k, kovra::bNodeSocket* locationSocket, kovra::bNodeSocket* rotationSocket,
+                        kovra::bNodeSocket* rotationSocket2) KOVRA_NOEXCEPT;
+
+KOVRA_END_DECL
+// ==== end Keyframe interpolation ====
+
 // ==== Chain curve ====
 #include <cstdint>
 

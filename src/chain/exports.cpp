@@ -11,6 +11,29 @@ void ΔΔ计算链节点数与路径点数(kovra::bNodeTree* tree, kovra::bNode*
 }
 // ==== end Chain timing and walk ====
 
+// ==== Keyframe interpolation ====
+#include "chain/psr_interpolation.h"
+
+void ΔΔPSR插值(void*, int32_t objectIndex, int32_t nodeIndex, kovra::bNode* cacheNode, kovra::Object* object,
+             int32_t frame, int32_t n, int32_t segmentStart, uint8_t componentFlag, uint8_t hold, uint8_t cache,
+             const float* start, const float* end, int32_t k, intptr_t, const char* mode, float* result) noexcept {
+  kovra::chain::interpolatePSR(objectIndex, nodeIndex, cacheNode, object, frame, n, segmentStart, componentFlag,
+                               hold != 0, cache != 0, start, end, k, mode, result);
+}
+void Δ赋值PSR(kovra::Object* object, kovra::bNode* cacheNode, int32_t objectIndex, int32_t nodeIndex, int32_t h,
+            int32_t, float* value, const char* mode, uint8_t cache) noexcept {
+  kovra::chain::assignPSR(object, cacheNode, objectIndex, nodeIndex, h, value, mode, cache != 0);
+}
+void ΔΔPSR插值3(kovra::Object* object, int32_t frame, int32_t n, int32_t segmentStart, uint8_t,
+              const float* locationStart, const float* locationEnd, const float* rotationStart,
+              const float* rotationEnd, intptr_t, intptr_t, int32_t k, kovra::bNodeSocket* locationSocket,
+              kovra::bNodeSocket* rotationSocket, kovra::bNodeSocket* rotationSocket2) noexcept {
+  kovra::chain::interpolateLocationRotation(object, frame, n, segmentStart, locationStart, locationEnd,
+                                            rotationStart, rotationEnd, k, locationSocket, rotationSocket,
+                                            rotationSocket2);
+}
+// ==== end Keyframe interpolation ====
+
 // ==== Chain curve ====
 #include "chain/chain_curve.h"
 

@@ -1,0 +1,52 @@
+// Easing an object between two keys of a chain and writing the result into the object:
+// Object.loc / rot / size and the matching part of Object.obmat (through the parent's
+// matrix when there is one), then the world matrices of its registered descendants.
+//
+// Matrices are f44 row by row: rows 0 to 2 the axes, row 3 the translation; points are
+// transformed from the left and products are formed in storage order.
+#pragma once
+
+#include <cstdint>
+
+#include "hierarchy/registry.h"
+#include "kovra/records.h"
+
+namespace kovra::chain {
+
+// R(e) of an euler triple (x, y, z): sines and cosines in single precision, products in
+// double precision, each element rounded to float.
+//   row 0: cy cz,              cy sz,              -sy
+//   row 1: sy sx cz - cx sz,   sy sx sz + cx cz,   cy sx
+//   row 2: sy cx cz + sx sz,   sy cx sz - sx cz,   cy cx
+void eulerMatrix(const float* euler, float out[3][3]);
+
+// For every record of `children`, in order, whose object's Object.parent is `parent`:
+// its obmat := L(loc, rot, size) * (parentinv * parent's obmat), L being the identity
+// with its 3x3 block diag(size) * R(rot) and row 3 (loc, 1); then the same for the
+// record's own nested records.
+// Records whose object has another parent are skipped with their nested records. The
+// nested records are finite copies (the registry cuts looping parent links), so the walk
+// ends on any registry.
+void applyToChildren(const Object* parent, const hierarchy::ChildList& children);
+
+// Writes `value` (3 floats) into the part of `object` that `mode` selects ("P", "PS",
+// "PR": location; "S", "SR": scale; "R": rotation; anything else: nothing), then updates
+// the registered descendants. In cache mode the value first comes from the curve cache
+// of `cacheNode` (and `value` is replaced by it for the location and rotation modes).
+// See ΔΔ赋值PSR in kovra/chain.h for the whole contract.
+void assignPSR(Object* object, const bNode* cacheNode, int32_t objectIndex, int32_t nodeIndex, int32_t h, float* value,
+               const char* mode, bool cacheMode);
+
+// The eased value at `frame` of a segment (ΔΔPSR插值 in kovra/chain.h), written into the
+// object by assignPSR and into `result` (4 floats when componentFlag is 1, otherwise 3).
+void interpolatePSR(int32_t objectIndex, int32_t nodeIndex, const bNode* cacheNode, Object* object, int32_t frame,
+                    int32_t n, int32_t segmentStart, uint8_t componentFlag, bool hold, bool cacheMode,
+                    const float* start, const float* end, int32_t k, const char* mode, float* result);
+
+// Location and rotation eased together (ΔΔPSR插值3 in kovra/chain.h).
+void interpolateLocationRotation(Object* object, int32_t frame, int32_t n, int32_t segmentStart,
+                                 const float* locationStart, const float* locationEnd, const float* rotationStart,
+                                 const float* rotationEnd, int32_t k, bNodeSocket* locationSocket,
+                                 bNodeSocket* rotationSocket, bNodeSocket* rotationSocket2);
+
+}  // namespace kovra::chain
