@@ -19,12 +19,6 @@
 namespace kovra::chain {
 namespace {
 
-// Curve cache names (the collections are created by the caller, their members on demand).
-constexpr wchar_t kNodeStartTimes[] = L"cp节点序时刻ξ";  // one element per walked key node
-constexpr wchar_t kStartTimeMember[] = L"idx";
-constexpr wchar_t kCurveCache[] = L"C物序cp曲线缓存";  // one element per object index
-constexpr wchar_t kCurvePoints[] = L"cpPSR";          // pointCount + 1 elements
-
 // p as a point through the parent's world matrix, or p itself without a parent:
 // out[j] = ((p0 m0j + p1 m1j) + p2 m2j) + m3j.
 void toWorld(const Object* object, const v& p, float* out) {
@@ -59,7 +53,7 @@ int32_t keyCountOf(const Vv& keys) {
 
 // Each walked key node's start clock into "idx" of its element of "cp节点序时刻ξ".
 void storeNodeStartTimes(bNode* node) {
-  IDProperty* starts = properties::findByWideName(node->prop, kNodeStartTimes);
+  IDProperty* starts = properties::findByWideName(node->prop, kNodeClock);
   if (starts == nullptr) return;
   const Vi& times = chainStartTime();
   for (size_t j = 0; j < times.size(); ++j) {
@@ -68,7 +62,7 @@ void storeNodeStartTimes(bNode* node) {
       console::print("没有这个 idx   %d   \n", 0);
       continue;
     }
-    IDProperty* idx = elementMember(node, element, kStartTimeMember, IDP_INT);
+    IDProperty* idx = elementMember(node, element, kClockValue, IDP_INT);
     if (idx == nullptr || idx->type != IDP_INT) continue;  // a member of another type is left alone
     idx->data.val = times[j];
     console::print(" idp2=  %d \n", low32(idx));

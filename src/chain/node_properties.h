@@ -30,6 +30,14 @@ inline constexpr wchar_t kKeyRecord[] = L"cp物序此节点关键帧记录";  //
 inline constexpr wchar_t kKeyLocation[] = L"fvp3loc";
 inline constexpr wchar_t kKeyEuler[] = L"fvp3euler";
 
+// The curve cache of a chain, on the node that holds it: written by the chain curve, read by
+// the keyframe interpolation in cache mode. The collections are the caller's; their members
+// are created on demand.
+inline constexpr wchar_t kNodeClock[] = L"cp节点序时刻ξ";  // [node index].idx: clock at which the key node begins
+inline constexpr wchar_t kClockValue[] = L"idx";
+inline constexpr wchar_t kCurveCache[] = L"C物序cp曲线缓存";  // [object index].cpPSR[point index]
+inline constexpr wchar_t kCurvePoints[] = L"cpPSR";           // elements hold fvp3loc and fvp3euler
+
 // Whether a 64-byte name field holds exactly `literal`, terminator included. `literal` is
 // shorter than the field.
 template <size_t N>

@@ -15,12 +15,6 @@ namespace kovra::chain {
 
 namespace {
 
-// ---- the curve cache of a chain (written by the chain curve) ----------------------------
-constexpr wchar_t kNodeClock[] = L"cp节点序时刻ξ";  // [node index].idx: clock at which the key node begins
-constexpr wchar_t kClockValue[] = L"idx";
-constexpr wchar_t kCurveCache[] = L"C物序cp曲线缓存";  // [object index].cpPSR[point index]
-constexpr wchar_t kCurvePoints[] = L"cpPSR";           // elements hold fvp3loc and fvp3euler
-
 enum class Target { Location, Scale, Rotation, Nothing };
 
 // A two-letter mode acts as its first letter alone; only the listed strings count.
