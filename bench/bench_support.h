@@ -3,8 +3,14 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <ext/stdio_filebuf.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <iostream>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -15,15 +21,18 @@
 
 namespace kovra::bench {
 
-// A side x side grid of quads in the plane z = 0 with a little relief, as the host lays it out.
+// A side x side grid of quads in the plane z = 0 with a little relief, as the host lays it out;
+// with `withEdges` also its edges (each row's horizontal edges, then the vertical ones up to
+// the next row), as a modelling tool lays them out.
 struct Grid {
   std::vector<MVert> verts;
+  std::vector<MEdge> edges;
   std::vector<MLoop> loops;
   std::vector<MPoly> polys;
   std::unique_ptr<Mesh> mesh = std::make_unique<Mesh>();
   std::unique_ptr<Object> object = std::make_unique<Object>();
 
-  explicit Grid(int side) {
+  explicit Grid(int side, bool withEdges = false) {
     const int row = side + 1;
     verts.resize(static_cast<size_t>(row) * row);
     for (int y = 0; y < row; ++y)
@@ -37,7 +46,15 @@ struct Grid {
         polys.push_back({int32_t(loops.size()), 4, 0, {}});
         for (uint32_t w : {a, a + 1, a + 1 + uint32_t(row), a + uint32_t(row)}) loops.push_back({w, 0});
       }
+    if (withEdges)
+      for (uint32_t y = 0; y < uint32_t(row); ++y) {
+        for (uint32_t x = 0; x + 1 < uint32_t(row); ++x) edges.push_back({y * row + x, y * row + x + 1, {}});
+        if (y + 1 < uint32_t(row))
+          for (uint32_t x = 0; x < uint32_t(row); ++x) edges.push_back({y * row + x, (y + 1) * row + x, {}});
+      }
     mesh->mvert = verts.data();
+    mesh->medge = edges.data();
+    mesh->totedge = int32_t(edges.size());
     mesh->mloop = loops.data();
     mesh->mpoly = polys.data();
     mesh->totvert = int32_t(verts.size());
@@ -59,5 +76,39 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+// Runs the registered benchmarks with the library's console sent to /dev/null (several
+// exports print on every call) and the report on the original standard output: first the
+// line `check()` returns, then the runs, then the ratio straightforward / library of each
+// BM_<family>Library/<size> and BM_<family>Straightforward/<size> pair.
+inline int runWithRatios(int argc, char** argv, const std::function<std::string()>& check,
+                         const std::vector<std::string>& families, const std::vector<std::string>& sizes) {
+  std::fflush(stdout);
+  const int report = dup(1);
+  const int sink = open("/dev/null", O_WRONLY);
+  if (report < 0 || sink < 0 || dup2(sink, 1) < 0) return 1;
+  __gnu_cxx::stdio_filebuf<char> buffer(report, std::ios::out);
+  std::ostream out(&buffer);
+
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  reporter.SetOutputStream(&out);
+  reporter.SetErrorStream(&out);
+  out << check() << "\n";
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  out << "\nratio straightforward / library (real time per iteration)\n";
+  for (const std::string& family : families)
+    for (const std::string& side : sizes) {
+      const std::string lib = "BM_" + family + "Library/" + side;
+      const std::string plain = "BM_" + family + "Straightforward/" + side;
+      if (reporter.times.count(lib) && reporter.times.count(plain) && reporter.times[lib] > 0)
+        out << "  " << family << " " << side << "x" << side << ": " << reporter.times[plain] / reporter.times[lib]
+            << "\n";
+    }
+  out.flush();
+  benchmark::Shutdown();
+  return 0;
+}
 
 }  // namespace kovra::bench

@@ -5,9 +5,6 @@
 // the time ratio straightforward / library per size. The trace of vertex 35 goes to
 // /dev/null.
 #include <benchmark/benchmark.h>
-#include <ext/stdio_filebuf.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,47 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "kovra/mesh.h"
 
 using namespace kovra;
+using kovra::bench::Grid;
 
 namespace {
-
-// A side x side grid of quads with its edges (each row's horizontal edges, then the
-// vertical ones up to the next row), as a modelling tool lays them out.
-struct EdgedGrid {
-  std::vector<MVert> verts;
-  std::vector<MEdge> edges;
-  std::vector<MLoop> loops;
-  std::vector<MPoly> polys;
-  std::unique_ptr<Mesh> mesh = std::make_unique<Mesh>();
-  std::unique_ptr<Object> object = std::make_unique<Object>();
-
-  explicit EdgedGrid(int side) {
-    const uint32_t row = uint32_t(side) + 1;
-    verts.resize(size_t(row) * row);
-    for (uint32_t y = 0; y < row; ++y) {
-      for (uint32_t x = 0; x + 1 < row; ++x) edges.push_back({y * row + x, y * row + x + 1, {}});
-      if (y + 1 < row)
-        for (uint32_t x = 0; x < row; ++x) edges.push_back({y * row + x, (y + 1) * row + x, {}});
-    }
-    for (uint32_t y = 0; y + 1 < row; ++y)
-      for (uint32_t x = 0; x + 1 < row; ++x) {
-        const uint32_t a = y * row + x;
-        polys.push_back({int32_t(loops.size()), 4, 0, {}});
-        for (uint32_t w : {a, a + 1, a + 1 + row, a + row}) loops.push_back({w, 0});
-      }
-    mesh->mvert = verts.data();
-    mesh->medge = edges.data();
-    mesh->mloop = loops.data();
-    mesh->mpoly = polys.data();
-    mesh->totvert = int32_t(verts.size());
-    mesh->totedge = int32_t(edges.size());
-    mesh->totpoly = int32_t(polys.size());
-    object->type = OB_MESH;
-    object->data = mesh.get();
-  }
-};
 
 // ---- the straightforward algorithm -------------------------------------------------------
 
@@ -93,7 +56,7 @@ void straightforward(const Mesh& me, const std::vector<Vi>& triangles, std::vect
 // ---- benchmarks ----------------------------------------------------------------------------
 
 void BM_ConnectivityLibrary(benchmark::State& state) {
-  EdgedGrid grid(int(state.range(0)));
+  Grid grid(int(state.range(0)), true);
   iΔ收集三角面点ξLIB(grid.object.get());
   for (auto _ : state) {
     std::vector<VertexLinks> links;
@@ -104,7 +67,7 @@ void BM_ConnectivityLibrary(benchmark::State& state) {
 }
 
 void BM_ConnectivityStraightforward(benchmark::State& state) {
-  EdgedGrid grid(int(state.range(0)));
+  Grid grid(int(state.range(0)), true);
   iΔ收集三角面点ξLIB(grid.object.get());
   const std::vector<Vi> triangles = VΔΔ得V三角面序Vi面点ξtempLIBGLIB();
   for (auto _ : state) {
@@ -120,19 +83,8 @@ void BM_ConnectivityStraightforward(benchmark::State& state) {
 KOVRA_GRIDS(BM_ConnectivityLibrary);
 KOVRA_GRIDS(BM_ConnectivityStraightforward);
 
-// Keeps each run's time per iteration for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> times;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 bool sameResults(int side) {
-  EdgedGrid grid(side);
+  Grid grid(side, true);
   iΔ收集三角面点ξLIB(grid.object.get());
   std::vector<VertexLinks> got, want;
   ΔΔ收集连点点面LIB(grid.object.get(), got);
@@ -146,30 +98,11 @@ bool sameResults(int side) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The library traces vertex 35 on standard output on every call: send that to /dev/null
-  // and give the report the original standard output.
-  std::fflush(stdout);
-  const int report = dup(1);
-  const int sink = open("/dev/null", O_WRONLY);
-  if (report < 0 || sink < 0 || dup2(sink, 1) < 0) return 1;
-  __gnu_cxx::stdio_filebuf<char> buffer(report, std::ios::out);
-  std::ostream out(&buffer);
-
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  reporter.SetOutputStream(&out);
-  reporter.SetErrorStream(&out);
-  out << "identical to the straightforward algorithm (316 x 316 grid): " << (sameResults(316) ? "yes" : "NO") << "\n";
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  out << "\nratio straightforward / library (real time per iteration)\n";
-  for (const char* side : {"100", "316", "1000"}) {
-    const std::string lib = std::string("BM_ConnectivityLibrary/") + side;
-    const std::string plain = std::string("BM_ConnectivityStraightforward/") + side;
-    if (reporter.times.count(lib) && reporter.times.count(plain) && reporter.times[lib] > 0)
-      out << "  " << side << "x" << side << ": " << reporter.times[plain] / reporter.times[lib] << "\n";
-  }
-  out.flush();
-  benchmark::Shutdown();
-  return 0;
+  return kovra::bench::runWithRatios(
+      argc, argv,
+      [] {
+        return std::string("identical to the straightforward algorithm (316 x 316 grid): ") +
+               (sameResults(316) ? "yes" : "NO");
+      },
+      {"Connectivity"}, {"100", "316", "1000"});
 }

@@ -4,9 +4,6 @@
 // The run ends with the time ratio straightforward / library per size, and checks once that
 // both give the same bits. The library's console lines go to /dev/null.
 #include <benchmark/benchmark.h>
-#include <ext/stdio_filebuf.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -22,7 +19,6 @@
 
 using namespace kovra;
 using kovra::bench::Grid;
-using kovra::bench::RatioReporter;
 
 namespace {
 
@@ -159,33 +155,11 @@ bool sameResults(int side) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The library prints to standard output on every face-mode call: send that to /dev/null
-  // and give the report the original standard output.
-  std::fflush(stdout);
-  const int report = dup(1);
-  const int sink = open("/dev/null", O_WRONLY);
-  if (report < 0 || sink < 0 || dup2(sink, 1) < 0) return 1;
-  __gnu_cxx::stdio_filebuf<char> buffer(report, std::ios::out);
-  std::ostream out(&buffer);
-
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  reporter.SetOutputStream(&out);
-  reporter.SetErrorStream(&out);
-  out << "identical to the straightforward algorithm (316 x 316 grid, world space): "
-      << (sameResults(316) ? "yes" : "NO") << "\n";
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  out << "\nratio straightforward / library (real time per iteration)\n";
-  for (const char* family : {"Faces", "Triangles", "Fan"})
-    for (const char* side : {"100", "316", "1000"}) {
-      const std::string lib = std::string("BM_") + family + "Library/" + side;
-      const std::string plain = std::string("BM_") + family + "Straightforward/" + side;
-      if (reporter.times.count(lib) && reporter.times.count(plain) && reporter.times[lib] > 0)
-        out << "  " << family << " " << side << "x" << side << ": " << reporter.times[plain] / reporter.times[lib]
-            << "\n";
-    }
-  out.flush();
-  benchmark::Shutdown();
-  return 0;
+  return kovra::bench::runWithRatios(
+      argc, argv,
+      [] {
+        return std::string("identical to the straightforward algorithm (316 x 316 grid, world space): ") +
+               (sameResults(316) ? "yes" : "NO");
+      },
+      {"Faces", "Triangles", "Fan"}, {"100", "316", "1000"});
 }
