@@ -152,6 +152,42 @@ KOVRA_API void ΔΔPSR插值3(kovra::Object* object, int32_t frame, int32_t n, i
 KOVRA_END_DECL
 // ==== end Keyframe interpolation ====
 
+// ==== Shape-key interpolation ====
+#include <cstdint>
+
+#include "kovra/api.h"
+#include "kovra/records.h"
+
+KOVRA_BEGIN_DECL
+
+/// Morphs a mesh or curve object's first shape key after the basis (its second key block)
+/// between two recorded point sets, with the ease kernel of ΔΔPSR插值.
+/// Inputs: pointCount (points 0 .. pointCount - 1; 0 or less: none); frame, n (the segment
+/// length in frames), segmentStart; k (the ease exponent); hold (non-zero: return at once,
+/// nothing read or written); startName, endName (wide names of the two collections; null
+/// matches nothing); object (not null unless hold is set).
+/// Point sets: the collections startName and endName of the object's "SHAPEKEY"."MESH"
+/// group (a mesh object) or "SHAPEKEY"."CURVE" group (a curve object); element j is an
+/// array of three doubles (ints and floats are read as their values), point j's position.
+/// With h = frame - segmentStart, for every point j held by both sets and by the key block
+/// (its totelem): D := B - A per component in double precision, rounded to float, A and B
+/// being the start and end positions; offset := the ease kernel of D at h (three components,
+/// odd = n & 1); the first three floats of point j of the second key block's data
+/// := offset + A in double precision, rounded to float. Points are 3 floats apart for a
+/// mesh and 4 for a curve (the fourth float is never written); the basis is never written.
+/// At h = 0 a point sits at A, at h = n (k >= 1) at B; equal A and B stay put.
+/// Ends without a change when: the object has no custom properties (prints
+/// "  idp==NULL 0  \n"); "SHAPEKEY", its "MESH" / "CURVE" group or either collection is
+/// missing or not of its kind; the object is neither a mesh nor a curve; there is no second
+/// key block or it has no data. A point whose element holds fewer than three numbers in
+/// either set is left as it was.
+KOVRA_API void ΔΔShapeKey插值(int32_t pointCount, int32_t frame, int32_t n, int32_t segmentStart, int32_t k,
+                             uint8_t hold, const wchar_t* startName, const wchar_t* endName,
+                             kovra::Object* object) KOVRA_NOEXCEPT;
+
+KOVRA_END_DECL
+// ==== end Shape-key interpolation ====
+
 // ==== Chain curve ====
 #include <cstdint>
 

@@ -34,6 +34,15 @@ void ΔΔPSR插值3(kovra::Object* object, int32_t frame, int32_t n, int32_t seg
 }
 // ==== end Keyframe interpolation ====
 
+// ==== Shape-key interpolation ====
+#include "chain/shapekey_interpolation.h"
+
+void ΔΔShapeKey插值(int32_t pointCount, int32_t frame, int32_t n, int32_t segmentStart, int32_t k, uint8_t hold,
+                  const wchar_t* startName, const wchar_t* endName, kovra::Object* object) noexcept {
+  kovra::chain::interpolateShapeKey(pointCount, frame, n, segmentStart, k, hold != 0, startName, endName, object);
+}
+// ==== end Shape-key interpolation ====
+
 // ==== Chain curve ====
 #include "chain/chain_curve.h"
 
