@@ -235,19 +235,22 @@ int main(int argc, char** argv) {
       table += line;
     }
   }
-  ΔΔ节点渐变色(screen, playing->node, float(lastFrame), 0.0f, 1, &toggle);
+  if (playing != nullptr) ΔΔ节点渐变色(screen, playing->node, float(lastFrame), 0.0f, 1, &toggle);
   const bool finalRedraw = (nodeWindow->do_draw & RGN_DRAW) != 0;
 
   header("frame table");
   std::printf("keys per object: %d, path points: %d, last frame: %d\n", keyCount, pointCount, lastFrame);
   for (const Segment& s : segments)
     std::printf("  %-6s starts at frame %2d, moves %2d frames, node index %d, cache start %d\n", s.node->name, s.start,
-                s.length, s.nodeIndex, intMember(host.element(startTimes, s.nodeIndex), "idx"));
+                s.length, s.nodeIndex,
+                s.nodeIndex >= 0 && s.nodeIndex < startTimes->len ? intMember(host.element(startTimes, s.nodeIndex), "idx")
+                                                                   : -1);
   std::printf("\n%5s  %-6s %5s  %-22s  %7s  %-22s  %-6s %s\n", "frame", "node", "h/n", "carrier location",
               "rot z", "rider world position", "lit", "redraw");
   std::fputs(table.c_str(), stdout);
-  std::printf("after frame %d: %s switched off%s\n", lastFrame, playing->node->name,
-              finalRedraw ? ", node editor redraw requested" : "");
+  if (playing != nullptr)
+    std::printf("after frame %d: %s switched off%s\n", lastFrame, playing->node->name,
+                finalRedraw ? ", node editor redraw requested" : "");
 
   // ---- the picture --------------------------------------------------------------------------
   for (int32_t j = 0; j < keyCount && j < kNodes; ++j)
