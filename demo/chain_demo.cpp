@@ -120,14 +120,14 @@ int main(int argc, char** argv) {
   bNodeTree* tree = host.nodeTree("NTChain");
   bNode* nodes[kNodes];
   for (int i = 0; i < kNodes; ++i) {
-    const NodeSpec& spec = kChain[i];
-    bNode* n = host.node(i == 0 ? "KOVRA_NodeStart" : "KOVRA_NodePSR", spec.name);
-    host.addInt(n->prop, "ip节点时间", spec.nodeTime);
-    host.addInt(n->prop, "ip停止时间", spec.stopTime);
+    const NodeSpec& entry = kChain[i];
+    bNode* n = host.node(i == 0 ? "KOVRA_NodeStart" : "KOVRA_NodePSR", entry.name);
+    host.addInt(n->prop, "ip节点时间", entry.nodeTime);
+    host.addInt(n->prop, "ip停止时间", entry.stopTime);
     host.addInt(n->prop, "ip实际帧", 0);
     IDProperty* record = host.addCollection(n->prop, "cp物序此节点关键帧记录", kObjects);
-    host.addFloat3(host.element(record, 0), "fvp3loc", spec.carrierLocation);
-    host.addFloat3(host.element(record, 0), "fvp3euler", spec.carrierEuler);
+    host.addFloat3(host.element(record, 0), "fvp3loc", entry.carrierLocation);
+    host.addFloat3(host.element(record, 0), "fvp3euler", entry.carrierEuler);
     host.addFloat3(host.element(record, 1), "fvp3loc", kRiderLocation);
     host.addFloat3(host.element(record, 1), "fvp3euler", kRiderEuler);
     if (i == 0) {

@@ -206,7 +206,7 @@ TEST(DiagnosticsMeshElements, ElementsPastTheCountsAreLeftOut) {
   // read past a count shows under the asan preset as well as in the output.
   struct Case {
     const char* name;
-    HostFixture::MeshSpec spec;
+    HostFixture::MeshLayout layout;
     std::string expected;
   } cases[] = {
       {"empty mesh", {}, "mesh->totvert＝0  totselect=0\n"},
@@ -216,7 +216,7 @@ TEST(DiagnosticsMeshElements, ElementsPastTheCountsAreLeftOut) {
   };
   for (const Case& c : cases) {
     HostFixture host;
-    Object* o = host.meshObject("M", c.spec);
+    Object* o = host.meshObject("M", c.layout);
     EXPECT_EQ(printed([&] { ΔΔ打印多边形(o); }), utf8ToGbk(c.expected)) << c.name;
   }
 }

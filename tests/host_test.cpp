@@ -15,7 +15,7 @@ using kovra::test::utf8ToGbk;
 
 namespace {
 
-HostFixture::MeshSpec quad() {
+HostFixture::MeshLayout quad() {
   return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, {{0, 1}, {1, 2}, {2, 3}, {3, 0}}};
 }
 

@@ -20,7 +20,7 @@ using kovra::test::Vec3;
 
 namespace {
 
-using Spec = HostFixture::MeshSpec;
+using Layout = HostFixture::MeshLayout;
 using Edges = std::vector<std::array<uint32_t, 2>>;
 
 Mesh* meshOf(Object* o) { return static_cast<Mesh*>(o->data); }
@@ -266,8 +266,8 @@ TEST(MeshConnectivity, TraceOfAnIsolatedVertex35) {
 
 // Random meshes with repeated edges, edges from a vertex to itself, a hub joined to many
 // vertices, and a few edges, corners and polygons that name vertices the mesh does not have.
-Spec randomSpec(std::mt19937& rng, int vertexCount) {
-  Spec spec{positions(vertexCount), {}, {}};
+Layout randomLayout(std::mt19937& rng, int vertexCount) {
+  Layout layout{positions(vertexCount), {}, {}};
   const auto vertex = [&rng, vertexCount] {
     const uint32_t r = rng();
     if (r % 40 == 0) return static_cast<uint32_t>(vertexCount) + r % 3;  // outside the mesh
@@ -279,16 +279,16 @@ Spec randomSpec(std::mt19937& rng, int vertexCount) {
     const uint32_t a = vertex();
     const uint32_t kind = rng() % 10;
     const uint32_t b = kind == 0 ? a : kind == 1 ? static_cast<uint32_t>(vertexCount / 2) : vertex();
-    spec.edges.push_back({a, b});
-    if (kind == 2) spec.edges.push_back({b, a});
+    layout.edges.push_back({a, b});
+    if (kind == 2) layout.edges.push_back({b, a});
   }
   const int polyCount = static_cast<int>(rng() % static_cast<uint32_t>(vertexCount));
   for (int p = 0; p < polyCount; ++p) {
     std::vector<uint32_t> corners(rng() % 7);
     for (uint32_t& c : corners) c = vertex();
-    spec.polygons.push_back(corners);
+    layout.polygons.push_back(corners);
   }
-  return spec;
+  return layout;
 }
 
 TEST(MeshConnectivity, SameAsTheLiteralWalkOnRandomMeshes) {
@@ -296,7 +296,7 @@ TEST(MeshConnectivity, SameAsTheLiteralWalkOnRandomMeshes) {
   for (int round = 0; round < 60; ++round) {
     HostFixture host;
     const int vertexCount = 1 + static_cast<int>(rng() % (round < 30 ? 40u : 400u));
-    Object* o = host.meshObject("Random", randomSpec(rng, vertexCount));
+    Object* o = host.meshObject("Random", randomLayout(rng, vertexCount));
     Mesh* me = meshOf(o);
     for (int p = 0; p < me->totpoly; ++p)
       if (rng() % 25 == 0) me->mpoly[p].loopstart = -1;
@@ -321,13 +321,13 @@ TEST(MeshConnectivity, SameAsTheLiteralWalkOnAFan) {
   emptyTriangleList();
   HostFixture host;
   const int rim = 300;
-  Spec spec{positions(rim + 1), {}, {}};
+  Layout layout{positions(rim + 1), {}, {}};
   for (int i = 1; i <= rim; ++i) {
-    spec.edges.push_back({0, static_cast<uint32_t>(i)});
-    spec.edges.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(i % rim + 1)});
-    spec.polygons.push_back({0, static_cast<uint32_t>(i), static_cast<uint32_t>(i % rim + 1)});
+    layout.edges.push_back({0, static_cast<uint32_t>(i)});
+    layout.edges.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(i % rim + 1)});
+    layout.polygons.push_back({0, static_cast<uint32_t>(i), static_cast<uint32_t>(i % rim + 1)});
   }
-  Object* o = host.meshObject("Fan", spec);
+  Object* o = host.meshObject("Fan", layout);
   iΔ收集三角面点ξLIB(o);
   const Reference want = straightforward(*meshOf(o), VΔΔ得V三角面序Vi面点ξtempLIBGLIB());
   ConsoleCapture capture;

@@ -18,7 +18,7 @@ using kovra::test::Vec3;
 
 namespace {
 
-using Spec = HostFixture::MeshSpec;
+using Layout = HostFixture::MeshLayout;
 using Floats = std::vector<float>;
 
 Mesh* meshOf(Object* o) { return static_cast<Mesh*>(o->data); }
@@ -54,7 +54,7 @@ std::vector<uint32_t> firstIndices(int count) {
   return out;
 }
 
-Spec polygonSpec(const std::vector<Vec3>& points) { return {points, {firstIndices(static_cast<int>(points.size()))}, {}}; }
+Layout polygonLayout(const std::vector<Vec3>& points) { return {points, {firstIndices(static_cast<int>(points.size()))}, {}}; }
 
 Vv pointList(const std::vector<Vec3>& points) {
   Vv list;
@@ -109,7 +109,7 @@ TEST(MeshFaceGeometry, KnownFacesThroughAllThreeExports) {
   };
   for (const Case& c : cases) {
     HostFixture host;
-    Object* o = host.meshObject("Face", polygonSpec(c.points));
+    Object* o = host.meshObject("Face", polygonLayout(c.points));
     EXPECT_TRUE(same(meshFaceCentre(o), c.centre)) << c.name << ": " << show(meshFaceCentre(o));
     EXPECT_TRUE(same(meshFaceCentre(o, 0, false), c.centre)) << c.name << " without the mesh";
     EXPECT_TRUE(same(meshFaceNormal(o), c.normal)) << c.name << ": " << show(meshFaceNormal(o));
@@ -121,7 +121,7 @@ TEST(MeshFaceGeometry, KnownFacesThroughAllThreeExports) {
 TEST(MeshFaceGeometry, PentagonByNewellAndByTheFirstFourPoints) {
   HostFixture host;
   const std::vector<Vec3> pentagon = regularPolygon(5);
-  Object* o = host.meshObject("Pentagon", polygonSpec(pentagon));
+  Object* o = host.meshObject("Pentagon", polygonLayout(pentagon));
   const Floats n = meshFaceNormal(o);
   EXPECT_EQ(n[0], 0.0f);
   EXPECT_EQ(n[1], 0.0f);
@@ -151,7 +151,7 @@ TEST(MeshFaceGeometry, DegenerateMeshFacesGiveTheDocumentedNormal) {
   };
   for (const Case& c : cases) {
     HostFixture host;
-    Object* o = host.meshObject("Face", polygonSpec(c.points));
+    Object* o = host.meshObject("Face", polygonLayout(c.points));
     EXPECT_TRUE(same(meshFaceNormal(o), c.normal)) << c.name << ": " << show(meshFaceNormal(o));
   }
 }
@@ -208,7 +208,7 @@ TEST(MeshFaceGeometry, UnreadableFacesGiveTheNeutralAnswer) {
 // ---- face corner lists and the fan triangulation ---------------------------------------
 
 // A quad, a hexagon, a face of two corners and one of none, on eight vertices.
-Spec mixedFaces() {
+Layout mixedFaces() {
   std::vector<Vec3> positions;
   for (int i = 0; i < 8; ++i) positions.push_back({float(i), float(i * i % 5), float(i % 3)});
   return {positions, {{7, 6, 5, 4}, {0, 1, 2, 3, 4, 5}, {3, 6}, {}}, {}};
@@ -253,7 +253,7 @@ TEST(MeshTriangulation, RebuildReplacesTheListAndTheCentreListStaysEmpty) {
 TEST(MeshCentresAndNormals, FaceModeUsesTheFirstFiveCornersAndPrintsOnEveryCall) {
   HostFixture host;
   const std::vector<Vec3> hexagon = regularPolygon(6);
-  Object* o = host.meshObject("Hexagon", polygonSpec(hexagon));
+  Object* o = host.meshObject("Hexagon", polygonLayout(hexagon));
   float sum[3] = {0, 0, 0};
   for (int i = 0; i < 5; ++i)
     for (int c = 0; c < 3; ++c) sum[c] += hexagon[i][c];
@@ -446,16 +446,16 @@ Bulk centresAndNormals(const Object* o, const std::vector<Vi>& lists, bool world
 Object* randomMesh(HostFixture& host, std::mt19937& random, const std::string& name) {
   std::uniform_real_distribution<float> coordinate(-10.0f, 10.0f);
   std::uniform_int_distribution<int> corners(3, 8);
-  Spec spec;
+  Layout layout;
   const int vertices = 60;
-  for (int i = 0; i < vertices; ++i) spec.positions.push_back({coordinate(random), coordinate(random), coordinate(random)});
+  for (int i = 0; i < vertices; ++i) layout.positions.push_back({coordinate(random), coordinate(random), coordinate(random)});
   std::uniform_int_distribution<uint32_t> vertex(0, vertices - 1);
   for (int f = 0; f < 200; ++f) {
     std::vector<uint32_t> face(static_cast<size_t>(corners(random)));
     for (uint32_t& w : face) w = vertex(random);
-    spec.polygons.push_back(face);
+    layout.polygons.push_back(face);
   }
-  Object* o = host.meshObject(name, spec);
+  Object* o = host.meshObject(name, layout);
   for (auto& row : o->obmat)
     for (float& e : row) e = coordinate(random);
   std::vector<float> key(3 * vertices);

@@ -18,7 +18,7 @@ using kovra::test::Vec3;
 
 namespace {
 
-using Spec = HostFixture::MeshSpec;
+using Layout = HostFixture::MeshLayout;
 using Floats = std::vector<float>;
 using Faces = std::vector<int32_t>;
 
@@ -43,17 +43,17 @@ Floats flat(const std::vector<Vec3>& points) {
 }
 
 // A unit square around (cx, cy, 0), corners counter-clockwise (normal +z).
-void addSquare(Spec& spec, float cx, float cy) {
-  const uint32_t first = static_cast<uint32_t>(spec.positions.size());
+void addSquare(Layout& layout, float cx, float cy) {
+  const uint32_t first = static_cast<uint32_t>(layout.positions.size());
   for (Vec3 corner : {Vec3{-0.5f, -0.5f, 0}, Vec3{0.5f, -0.5f, 0}, Vec3{0.5f, 0.5f, 0}, Vec3{-0.5f, 0.5f, 0}})
-    spec.positions.push_back({cx + corner[0], cy + corner[1], 0});
-  spec.polygons.push_back({first, first + 1, first + 2, first + 3});
+    layout.positions.push_back({cx + corner[0], cy + corner[1], 0});
+  layout.polygons.push_back({first, first + 1, first + 2, first + 3});
 }
 
-Spec squares(std::initializer_list<std::array<float, 2>> centres) {
-  Spec spec;
-  for (const auto& c : centres) addSquare(spec, c[0], c[1]);
-  return spec;
+Layout squares(std::initializer_list<std::array<float, 2>> centres) {
+  Layout layout;
+  for (const auto& c : centres) addSquare(layout, c[0], c[1]);
+  return layout;
 }
 
 struct Search {
@@ -150,10 +150,10 @@ TEST(MeshLineFaces, FacesWithoutAPositionAreNeverTaken) {
   // Face 0 has no corners and face 1 names a vertex the mesh does not have: neither has a
   // centre, so the point at the origin takes face 2, farther away.
   HostFixture host;
-  Spec spec = squares({{3, 0}});
-  spec.polygons.insert(spec.polygons.begin(), std::vector<uint32_t>{0, 1, 2, 99});
-  spec.polygons.insert(spec.polygons.begin(), std::vector<uint32_t>{});
-  Object* o = host.meshObject("Broken", spec);
+  Layout layout = squares({{3, 0}});
+  layout.polygons.insert(layout.polygons.begin(), std::vector<uint32_t>{0, 1, 2, 99});
+  layout.polygons.insert(layout.polygons.begin(), std::vector<uint32_t>{});
+  Object* o = host.meshObject("Broken", layout);
   const Search s = shortestFaces(o, {{0, 0, 0}}, 10.0f);
   EXPECT_FALSE(s.failed);
   EXPECT_EQ(s.faces, Faces{2});
@@ -168,28 +168,28 @@ TEST(MeshLineFaces, LongLinesMatchThePlainSearch) {
   std::uniform_real_distribution<float> jitter(-1.0f, 1.0f);
   const float tolerances[] = {0.0f, 0.25f, 1.0f, 3.0f, 50.0f, kInf, kNaN, -1.0f};
   for (int trial = 0; trial < 40; ++trial) {
-    Spec spec;
+    Layout layout;
     const int faceCount = trial % 2 == 0 ? 70 : 600;
     for (int f = 0; f < faceCount; ++f) {
       if (f % 37 == 5) {
-        spec.polygons.push_back({});  // no corners
+        layout.polygons.push_back({});  // no corners
         continue;
       }
-      const uint32_t first = static_cast<uint32_t>(spec.positions.size());
+      const uint32_t first = static_cast<uint32_t>(layout.positions.size());
       const int corners = 3 + f % 3;
       // Some faces repeat an earlier face's position: equal centres tie.
-      const bool repeat = f % 11 == 3 && !spec.positions.empty();
-      const Vec3 base = repeat ? spec.positions[0] : Vec3{coordinate(random), coordinate(random), coordinate(random)};
+      const bool repeat = f % 11 == 3 && !layout.positions.empty();
+      const Vec3 base = repeat ? layout.positions[0] : Vec3{coordinate(random), coordinate(random), coordinate(random)};
       std::vector<uint32_t> polygon;
       for (int k = 0; k < corners; ++k) {
-        spec.positions.push_back(repeat ? spec.positions[k % 3]
+        layout.positions.push_back(repeat ? layout.positions[k % 3]
                                         : Vec3{base[0] + jitter(random), base[1] + jitter(random), base[2]});
         polygon.push_back(first + static_cast<uint32_t>(k));
       }
-      spec.polygons.push_back(polygon);
+      layout.polygons.push_back(polygon);
     }
     HostFixture host;
-    Object* o = host.meshObject("Random", spec);
+    Object* o = host.meshObject("Random", layout);
     Mesh* me = meshOf(o);
     // Points on and near face centres, between pairs of centres (distance ties) and
     // exactly one tolerance away along an axis (the box bound).
@@ -257,8 +257,8 @@ TEST(MeshLineSides, SideVectorOnDegenerateFaces) {
   HostFixture host;
   // Face 0: all corners at one point (guarded normal 0, so no side); face 1: two corners
   // (normal (0, 0, 1)). A NaN segment gives a NaN side, which counts as found.
-  Spec spec{{{1, 1, 1}, {0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {1, 2}}, {}};
-  Object* o = host.meshObject("Degenerate", spec);
+  Layout layout{{{1, 1, 1}, {0, 0, 0}, {1, 0, 0}}, {{0, 0, 0}, {1, 2}}, {}};
+  Object* o = host.meshObject("Degenerate", layout);
   Mesh* me = meshOf(o);
   Floats points = flat({{0, 0, 0}, {1, 0, 0}});
   EXPECT_EQ(xyz(vΔ寻找不平行Г(me, me->mvert, &me->mpoly[0], points.data(), nullptr, 2, 0)), (Floats{0, 0, 0}));
@@ -269,10 +269,10 @@ TEST(MeshLineSides, SideVectorOnDegenerateFaces) {
 
 TEST(MeshLineSides, FaceXDirectionIsCornerZeroMinusCornerOne) {
   HostFixture host;
-  Spec spec{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {4, 5, 6}},
+  Layout layout{{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {4, 5, 6}},
             {{3, 1, 2}, {0, 1, 2, 3}, {2}, {}, {0, 77, 2}},
             {}};
-  Object* o = host.meshObject("X", spec);
+  Object* o = host.meshObject("X", layout);
   Mesh* me = meshOf(o);
   struct Case {
     int face;
@@ -396,8 +396,8 @@ TEST(MeshLineOrientedSide, NoDirectionGivesZeroAndKeepsThePrevious) {
   for (const Case& c : cases) {
     HostFixture host;
     // A degenerate face: all corners at one point, so no normal and no x direction.
-    Spec spec = c.degenerate ? Spec{{{1, 1, 0}}, {{0, 0, 0, 0}}, {}} : squares({{0, 0}});
-    Object* o = host.meshObject("Face", spec);
+    Layout layout = c.degenerate ? Layout{{{1, 1, 0}}, {{0, 0, 0, 0}}, {}} : squares({{0, 0}});
+    Object* o = host.meshObject("Face", layout);
     Floats points = flat({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     Faces faces(3, c.face);
     float previous[3] = {0, 0.6f, 0.8f};

@@ -22,7 +22,7 @@ namespace {
 
 const std::string kNullGroup = "  idp==NULL 0  \n";
 
-HostFixture::MeshSpec quad() { return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, {}}; }
+HostFixture::MeshLayout quad() { return {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, {}}; }
 
 std::string repeat(const std::string& line, int times) {
   std::string text;

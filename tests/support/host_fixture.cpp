@@ -112,39 +112,39 @@ bContext* HostFixture::context(Scene* scene) {
 }
 
 // ---- meshes -----------------------------------------------------------------------------
-Mesh* HostFixture::mesh(const std::string& name, const MeshSpec& spec) {
+Mesh* HostFixture::mesh(const std::string& name, const MeshLayout& layout) {
   auto* me = make<Mesh>();
   setName(me->id.name, name);
   propertySlots_.push_back(&me->id.properties);
-  me->totvert = static_cast<int32_t>(spec.positions.size());
-  me->mvert = static_cast<MVert*>(allocate(sizeof(MVert) * std::max<size_t>(1, spec.positions.size())));
-  for (size_t i = 0; i < spec.positions.size(); ++i)
-    std::memcpy(me->mvert[i].co, spec.positions[i].data(), sizeof(float) * 3);
+  me->totvert = static_cast<int32_t>(layout.positions.size());
+  me->mvert = static_cast<MVert*>(allocate(sizeof(MVert) * std::max<size_t>(1, layout.positions.size())));
+  for (size_t i = 0; i < layout.positions.size(); ++i)
+    std::memcpy(me->mvert[i].co, layout.positions[i].data(), sizeof(float) * 3);
 
   size_t loops = 0;
-  for (const auto& polygon : spec.polygons) loops += polygon.size();
-  me->totpoly = static_cast<int32_t>(spec.polygons.size());
-  me->mpoly = static_cast<MPoly*>(allocate(sizeof(MPoly) * std::max<size_t>(1, spec.polygons.size())));
+  for (const auto& polygon : layout.polygons) loops += polygon.size();
+  me->totpoly = static_cast<int32_t>(layout.polygons.size());
+  me->mpoly = static_cast<MPoly*>(allocate(sizeof(MPoly) * std::max<size_t>(1, layout.polygons.size())));
   me->mloop = static_cast<MLoop*>(allocate(sizeof(MLoop) * std::max<size_t>(1, loops)));
   int32_t loop = 0;
-  for (size_t p = 0; p < spec.polygons.size(); ++p) {
+  for (size_t p = 0; p < layout.polygons.size(); ++p) {
     me->mpoly[p].loopstart = loop;
-    me->mpoly[p].totloop = static_cast<int32_t>(spec.polygons[p].size());
-    for (uint32_t v : spec.polygons[p]) me->mloop[loop++].v = v;
+    me->mpoly[p].totloop = static_cast<int32_t>(layout.polygons[p].size());
+    for (uint32_t v : layout.polygons[p]) me->mloop[loop++].v = v;
   }
 
-  me->totedge = static_cast<int32_t>(spec.edges.size());
-  me->medge = static_cast<MEdge*>(allocate(sizeof(MEdge) * std::max<size_t>(1, spec.edges.size())));
-  for (size_t e = 0; e < spec.edges.size(); ++e) {
-    me->medge[e].v1 = spec.edges[e][0];
-    me->medge[e].v2 = spec.edges[e][1];
+  me->totedge = static_cast<int32_t>(layout.edges.size());
+  me->medge = static_cast<MEdge*>(allocate(sizeof(MEdge) * std::max<size_t>(1, layout.edges.size())));
+  for (size_t e = 0; e < layout.edges.size(); ++e) {
+    me->medge[e].v1 = layout.edges[e][0];
+    me->medge[e].v2 = layout.edges[e][1];
   }
   return me;
 }
 
-Object* HostFixture::meshObject(const std::string& name, const MeshSpec& spec) {
+Object* HostFixture::meshObject(const std::string& name, const MeshLayout& layout) {
   Object* o = object("OB" + name, OB_MESH);
-  o->data = mesh("ME" + name, spec);
+  o->data = mesh("ME" + name, layout);
   return o;
 }
 

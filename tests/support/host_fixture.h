@@ -34,14 +34,14 @@ class HostFixture {
   bContext* context(Scene* scene);
 
   // ---- meshes -------------------------------------------------------------------------
-  struct MeshSpec {
+  struct MeshLayout {
     std::vector<Vec3> positions;
     std::vector<std::vector<uint32_t>> polygons;  // corner vertex indices per polygon
     std::vector<std::array<uint32_t, 2>> edges;
   };
-  Mesh* mesh(const std::string& name, const MeshSpec& spec);
+  Mesh* mesh(const std::string& name, const MeshLayout& layout);
   // A mesh object "OB<name>" with mesh "ME<name>".
-  Object* meshObject(const std::string& name, const MeshSpec& spec);
+  Object* meshObject(const std::string& name, const MeshLayout& layout);
   void setSelectionHistory(Mesh* mesh, std::initializer_list<MSelect> entries);
 
   // ---- curves and shape keys ----------------------------------------------------------
