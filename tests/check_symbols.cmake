@@ -81,3 +81,10 @@ if(NOT n_found EQUAL n_planned)
   message(FATAL_ERROR "only ${n_found} of ${n_planned} listed exports are in the dynamic symbol table")
 endif()
 message(STATUS "${n_found} exports, nothing unplanned")
+
+# The library binds its own symbols to itself (-Bsymbolic): a same-named symbol loaded
+# earlier in the host process cannot take its internal calls.
+execute_process(COMMAND ${READELF} -d ${LIBRARY} OUTPUT_VARIABLE dynamic RESULT_VARIABLE readelf_rc)
+if(NOT readelf_rc EQUAL 0 OR NOT dynamic MATCHES "SYMBOLIC")
+  message(FATAL_ERROR "the library is not linked with symbolic binding")
+endif()
