@@ -195,6 +195,23 @@ TEST(HostShapeKey, PositionsIntoFlatArray) {
   }
 }
 
+TEST(HostShapeKey, ShortBlockFallsBackToTheMeshPastItsElements) {
+  // A block recorded for a mesh that has since grown: its data holds totelem elements only.
+  KeyedQuad q;
+  q.up->totelem = 2;
+  q.mesh()->mvert[3].co[2] = 9.0f;
+  float flat[12];
+  float separate[4][3];
+  float* out[4] = {separate[0], separate[1], separate[2], separate[3]};
+  ConsoleCapture console;
+  Δ根据SKξ返回网点coLIB(q.object, 1, flat);
+  ΔΔ根据点ξ返回网点coL(q.object, 1, out);
+  EXPECT_EQ(flat[2], 1.0f) << "vertex 0 from the block";
+  EXPECT_EQ(flat[3 * 3 + 2], 9.0f) << "vertex 3 from the mesh";
+  EXPECT_EQ(separate[1][2], 1.0f);
+  EXPECT_EQ(separate[3][2], 9.0f);
+}
+
 TEST(HostShapeKey, FlatPositionsWithoutIndexMakeNoLookup) {
   HostFixture host;
   Object* o = host.meshObject("Quad", quad());

@@ -49,12 +49,13 @@ KOVRA_API float fΔΔ根据ξ返回SK位置(int32_t vertex, int32_t axis, kovra:
                                   int32_t keyIndex) KOVRA_NOEXCEPT;
 
 /// All vertex positions of key block `keyIndex` (the mesh's own positions when there is no
-/// block) into Mesh.totvert separate destinations: out[i] points at 3 floats for vertex i.
+/// block, and for vertices past the block's totelem) into Mesh.totvert separate
+/// destinations: out[i] points at 3 floats for vertex i.
 /// Prints "返回kbA==  %s %s\n" with the block name (empty without a block) and ID.name.
 KOVRA_API void ΔΔ根据点ξ返回网点coL(kovra::Object* object, int32_t keyIndex, float** out) KOVRA_NOEXCEPT;
 
-/// All vertex positions of key block `keyIndex` (the mesh's own without a block) into one
-/// flat array of 3 x Mesh.totvert floats. Prints "id名= %s\n" with the mesh's ID.name.
+/// All vertex positions of key block `keyIndex` (the mesh's own without a block, and for
+/// vertices past the block's totelem) into one flat array of 3 x Mesh.totvert floats. Prints "id名= %s\n" with the mesh's ID.name.
 /// Index -1 makes no block lookup at all.
 KOVRA_API void Δ根据SKξ返回网点coLIB(kovra::Object* object, int32_t keyIndex, float* out) KOVRA_NOEXCEPT;
 

@@ -53,7 +53,7 @@ KOVRA_API void f3十f3Ξ2_f3(const float* a, const float* b, float* out) KOVRA_N
 
 /// Cross product a x b: out = (a1 b2 - a2 b1, a2 b0 - a0 b2, a0 b1 - a1 b0).
 /// Inputs: a, b, 3 floats each. Outputs: out, 3 floats, which must be neither a nor b
-/// (the components are written one at a time). Parallel inputs give (0, 0, 0).
+/// (the components are written one at a time). Parallel inputs give (0, 0, 0) up to rounding.
 KOVRA_API void f3Γf3_f3(const float* a, const float* b, float* out) KOVRA_NOEXCEPT;
 
 /// Scales in place: a[i] = s * a[i]. Inputs/outputs: a, 3 floats.

@@ -1,5 +1,7 @@
 #include "host/accessors.h"
 
+#include <cstring>
+
 #include "host/lists.h"
 #include "text/console.h"
 
@@ -72,7 +74,8 @@ void copyPositionsTo(const Object* object, int32_t keyIndex, float** out) {
   const Mesh* mesh = meshOf(object);
   const int32_t count = mesh->totvert;
   const KeyBlock* block = keyBlock(object, keyIndex);
-  console::print("返回kbA==  %s %s\n", block != nullptr ? block->name : "", object->id.name);
+  const int nameLength = block != nullptr ? static_cast<int>(strnlen(block->name, sizeof block->name)) : 0;
+  console::print("返回kbA==  %.*s %s\n", nameLength, block != nullptr ? block->name : "", object->id.name);
   for (int32_t i = 0; i < count; ++i) {
     const float* from = vertexPosition(mesh, block, i);
     out[i][0] = from[0];

@@ -23,11 +23,12 @@ int32_t activeSelection(const Mesh* mesh, int32_t kind);
 void firstPolygonVertices(const Object* object, int32_t* out);
 float keyCoordinate(int32_t vertex, int32_t axis, const Object* object, int32_t keyIndex);
 
-// Position of vertex i: from the key block when there is one, else from the mesh.
+// Position of vertex i: from the key block when it holds element i, else from the mesh (a
+// block with fewer elements than the mesh has vertices is never read past its end).
 inline const float* vertexPosition(const Mesh* mesh, const KeyBlock* block, int32_t i) {
-  return block != nullptr ? block->data + 3 * static_cast<int64_t>(i) : mesh->mvert[i].co;
+  const bool inBlock = block != nullptr && block->data != nullptr && i < block->totelem;
+  return inBlock ? block->data + 3 * static_cast<int64_t>(i) : mesh->mvert[i].co;
 }
-
 void copyPositionsTo(const Object* object, int32_t keyIndex, float** out);
 void copyPositionsFlat(const Object* object, int32_t keyIndex, float* out);
 void printKeyBlock(const Object* object, int32_t keyIndex);

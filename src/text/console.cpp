@@ -26,9 +26,13 @@ std::string toGbk(std::string_view utf8) {
 const char* gbk(const char* utf8Literal) {
   static std::map<std::string, std::string, std::less<>> cache;
   const std::string_view key(utf8Literal);
-  auto found = cache.find(key);
-  if (found == cache.end()) found = cache.emplace(std::string(key), toGbk(key)).first;
-  return found->second.c_str();
+  try {
+    auto found = cache.find(key);
+    if (found == cache.end()) found = cache.emplace(std::string(key), toGbk(key)).first;
+    return found->second.c_str();
+  } catch (...) {
+    return utf8Literal;  // out of memory: the message goes out unconverted rather than not at all
+  }
 }
 
 void print(const char* utf8Format, ...) {
