@@ -315,9 +315,32 @@ TEST_F(ChainTest, LoopOfTwoChainsEnds) {
   EXPECT_EQ(actual(a2), 24);
 }
 
+TEST_F(ChainTest, ManyMergesInARowAreTimedExactly) {
+  // Twelve merges in series: X feeds A (1 frame) and B (5 frames); A feeds Y's "INPUT" and B
+  // its "start_frame", so Y starts at the later of the two and ends 6 frames after X. Every
+  // path is timed and the last timing stays, 2^12 paths in all.
+  bNode* x = start("Start", 1);
+  std::vector<bNode*> merges;
+  for (int k = 0; k < 12; ++k) {
+    const std::string n = std::to_string(k);
+    bNode* a = key("A" + n, 1, 0);
+    bNode* b = key("B" + n, 5, 0);
+    bNode* y = key("Y" + n, 1, 0);
+    host.intValue(input(y, "start_frame"), 0);
+    link(x, a);
+    link(x, b);
+    link(a, y);
+    link(b, y, "OUTPUT", "start_frame");
+    merges.push_back(y);
+    x = y;
+  }
+  time(merges[0]);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(actual(merges[k]), 1 + 6 * (k + 1)) << "Y" << k;
+}
+
 TEST_F(ChainTest, DenselyLinkedTreeIsTimedInBoundedWork) {
   // Every key node linked to every other: the paths through the graph number in the
-  // billions, the pass follows at most (links)² of them.
+  // billions, the pass follows a bounded number of them.
   bNode* s = start("Start", 1);
   std::vector<bNode*> keys;
   for (int i = 0; i < 14; ++i) keys.push_back(key("K" + std::to_string(i), 1, 0));

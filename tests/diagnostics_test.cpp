@@ -366,6 +366,23 @@ TEST_F(DiagnosticsOpenFolder, OpenerIsFoundInPath) {
   EXPECT_EQ(parts[2], "/x");
 }
 
+TEST_F(DiagnosticsOpenFolder, RelativePathEntriesAreNeverSearched) {
+  // An opener planted in the host's working directory must not run, whatever PATH says.
+  const char* saved = std::getenv("PATH");
+  const std::string savedPath = saved != nullptr ? saved : "";
+  char savedDir[4096];
+  ASSERT_NE(getcwd(savedDir, sizeof savedDir), nullptr);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  diagnostics::setOpenerProgram("opener");
+  for (const char* path : {".", "", "./", "sub/.."}) {
+    setenv("PATH", path, 1);
+    ConsoleCapture console;
+    EXPECT_EQ(OPEN_FLODER("/x"), 31) << "PATH=" << path;
+  }
+  setenv("PATH", savedPath.c_str(), 1);
+  ASSERT_EQ(chdir(savedDir), 0);
+}
+
 // ---- exported classes ---------------------------------------------------------------------
 
 TEST(DiagnosticsClasses, CopyAssignmentCopiesContextAndReturnsTheTarget) {

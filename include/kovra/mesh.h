@@ -161,9 +161,11 @@ KOVRA_API void ΔΔ计算最近距离几个权重LIB(const kovra::Vf& distances,
 /// inside on the edges facing decreasing b and outside on those facing increasing b (in the
 /// (x, y) plane the unit square owns its left and bottom edges without their far corners
 /// (0, 1) and (1, 0), and nothing of its right and top edges).
-/// Degenerate polygons: an empty one contains nothing; with fullTest, fewer than 3 corners
-/// give false, and a zero-area polygon pairs every crossing, so false except for points on
-/// its own line, where rounding decides.
+/// The bounding box is the corners' own, however far from the origin the polygon lies, and a
+/// point with a NaN coordinate on the plane's axes is outside it.
+/// Degenerate polygons: an empty one contains nothing; with fullTest, a polygon of one corner
+/// or a zero-area polygon (two corners included) pairs every crossing, so false except for
+/// points on its own line, where rounding decides.
 /// Inputs: point, 3 floats (not null); polygon, any length.
 KOVRA_API bool bΔΔ是在多边形内LIB(const float* point, const kovra::Vv& polygon, float flatness,
                                    bool fullTest) KOVRA_NOEXCEPT;

@@ -21,13 +21,19 @@ int32_t handedOnFrame(bNode* from, const bNodeLink* link) {
   return leavesFromNoStop(link) ? framesMinus(actual, stop) : actual;
 }
 
+// Links one pass may follow at least. A node reached along several paths is timed once per
+// path, so merging chains multiply the work (twelve merges in a row already take 8192
+// follows); this floor lets every graph a user builds by hand be timed exactly, and only
+// graphs whose paths run into the millions stop early.
+constexpr uint64_t kMinimumFollows = uint64_t{1} << 20;
+
 // One timing pass: the nodes whose timing is in progress (to cut cycles) and the links the
 // pass may still follow (to bound graphs whose paths multiply).
 class TimingPass {
  public:
   explicit TimingPass(bNodeTree* tree) : tree_(tree) {
     const auto links = static_cast<uint64_t>(tree != nullptr ? host::countLinks(&tree->links) : 0);
-    budget_ = links * links;
+    budget_ = std::max(links * links, kMinimumFollows);
   }
 
   void propagate(bNode* node, int32_t stopTime, int32_t actualFrame) {

@@ -32,8 +32,9 @@ bool isExecutableFile(const std::string& file) {
 }
 
 // The file to execute for `program`: itself when it names a path, else the first executable
-// of that name in PATH. Empty PATH entries (the current directory) are skipped, so a file
-// planted in the host's working directory is never run. Empty when there is none.
+// of that name in PATH. Only absolute PATH entries are searched: an empty entry, "." or any
+// other relative entry names a place relative to the host's working directory, so a file
+// planted there is never run. Empty when there is none.
 std::string resolveProgram(const std::string& program) {
   if (program.find('/') != std::string::npos) return program;
   const char* searchPath = std::getenv("PATH");
@@ -41,7 +42,7 @@ std::string resolveProgram(const std::string& program) {
   for (size_t start = 0; start <= dirs.size();) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
-    if (end > start) {
+    if (end > start && dirs[start] == '/') {
       const std::string candidate = dirs.substr(start, end - start) + "/" + program;
       if (isExecutableFile(candidate)) return candidate;
     }

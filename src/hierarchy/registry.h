@@ -8,8 +8,9 @@
 //   if (const ChildList* children = hierarchy::childRecords(object))
 //     for (const ChildRecord& child : *children) ...  // child.o, then child.Vpare, recursively
 //
-// The nesting is finite and repeats no object along one path, even when the host's parent
-// links loop (see rebuildNesting), so such a walk terminates. Readers never change it.
+// The nesting is finite even when the host's parent links loop (see rebuildNesting), so such
+// a walk terminates; a record kept from an earlier nesting may still name an object again
+// further down after the host reparented. Readers never change it.
 //
 // registry() and childRecords() are also reachable from outside the library under their C++
 // names (see KOVRA_function64.map) so that the test suite can inspect the registry; the
