@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "kovra/host.h"
+#include "host/lists.h"
 #include "support/console_capture.h"
 #include "support/gbk.h"
 #include "support/host_fixture.h"
@@ -44,6 +45,29 @@ TEST(HostFindLink, WalksFromFirstAlongNext) {
   EXPECT_EQ(kbΔBLI_findlink(list, -1), nullptr);
   ListBase empty{};
   EXPECT_EQ(kbΔBLI_findlink(&empty, 0), nullptr);
+}
+
+// A list whose `next` pointers loop (a damaged file) still ends: walks stop on the loop.
+TEST(HostLists, CyclicListsEnd) {
+  struct Element {
+    Element* next;
+    Element* prev;
+  };
+  for (int loopStart : {0, 1, 3}) {
+    Element elements[5] = {};
+    for (int i = 0; i < 4; ++i) elements[i].next = &elements[i + 1];
+    elements[4].next = &elements[loopStart];
+    ListBase list{&elements[0], &elements[4]};
+    SCOPED_TRACE(loopStart);
+    EXPECT_EQ(kbΔBLI_findlink(&list, 4), &elements[4]);
+    EXPECT_EQ(kbΔBLI_findlink(&list, 1000000), nullptr);
+    int seen = 0;
+    for (Element* e : host::linksOf<Element>(&list)) {
+      (void)e;
+      ASSERT_LT(++seen, 20);
+    }
+    EXPECT_GE(seen, 5);
+  }
 }
 
 TEST(HostKeyBlock, IndexConvention) {
