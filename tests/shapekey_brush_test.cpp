@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -223,13 +224,40 @@ TEST_F(ShapekeyDistanceWeights, NearestGetsZeroAndTheWeightsSumToOne) {
   EXPECT_EQ(entry(0)->len, 2) << "name and weight, nothing added";
 }
 
-TEST_F(ShapekeyDistanceWeights, EqualDistancesGiveNaN) {
-  place("OBA", {3, 0, 0});
-  place("OBB", {0, 3, 0});
-  makeSettings({"A", "B"});
-  run();
-  EXPECT_TRUE(std::isnan(floatOf(weightOf(0))));
-  EXPECT_TRUE(std::isnan(floatOf(weightOf(1))));
+// A sum of 0 (one object found, or all equally far) or a non-finite sum gives every found
+// object the same share 1/m, never NaN.
+TEST_F(ShapekeyDistanceWeights, ZeroOrNonFiniteSumGivesEqualShares) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::vector<Vec3> positions;
+    float share;
+  } cases[] = {
+      {"one object", {{3, 0, 0}}, 1.0f},
+      {"two equally far", {{3, 0, 0}, {0, 3, 0}}, 0.5f},
+      {"three at the anchor", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 1.0f / 3.0f},
+      {"an infinite position", {{1, 0, 0}, {inf, 0, 0}}, 0.5f},
+      {"a NaN position", {{1, 0, 0}, {nan, 0, 0}, {2, 0, 0}}, 1.0f / 3.0f},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> names;
+    for (const Vec3& at : c.positions) {
+      const std::string name = "物" + std::to_string(round) + "_" + std::to_string(names.size());
+      place("OB" + name, at);
+      names.push_back(name);
+    }
+    ++round;
+    makeSettings(names);
+    run();
+    for (size_t e = 0; e < names.size(); ++e) {
+      const IDProperty* weight = weightOf(static_cast<int32_t>(e));
+      ASSERT_NE(weight, nullptr) << e;
+      EXPECT_EQ(floatOf(weight), c.share) << e;
+    }
+  }
 }
 
 // Weights go by position: an entry whose name matches nothing, or that has no name, shifts

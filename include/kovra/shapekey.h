@@ -105,7 +105,9 @@ KOVRA_API void ΔΔ物体笔刷应用到SK(kovra::Object* brush, int32_t keyInde
 /// anchor and d_min the smallest (the first of equals), weight_j = (d_j - d_min) / Σ(d_k - d_min);
 /// entry e of the collection receives weight_e in its float "fp距离权重", created when
 /// missing (a creation is printed and logged); entries from the number of found objects on
-/// are not written. A sum of 0 stores NaN weights.
+/// are not written. When the sum is 0 (one object found, or all equally far) or not finite
+/// (a non-finite position), each of the m found objects gets 1/m (single precision): no
+/// weight is ever NaN.
 /// Entries without a string "name" are skipped like names matching no object; an existing
 /// "fp距离权重" of type double receives the weight as a double, one of another type is left
 /// as it is. When no distance is below 1e8 the nearest is the smallest distance that is not

@@ -14,6 +14,7 @@
 #include "diagnostics/diagnostics.h"
 #include "math/vector_ops.h"
 #include "properties/properties.h"
+#include "properties/readers.h"
 #include "text/console.h"
 
 namespace kovra::chain {
@@ -37,14 +38,6 @@ IDProperty* elementMember(bNode* node, IDProperty* element, const wchar_t* name,
   IDProperty* found = nullptr;
   properties::findOrCreateProperty(node, &element, name, &found, true, type);
   return found;
-}
-
-// Three floats into a float array member holding at least three; false otherwise.
-bool writeFloat3(IDProperty* member, const v& value) {
-  if (member == nullptr || member->type != IDP_ARRAY || member->subtype != IDP_FLOAT) return false;
-  if (member->len < 3 || member->data.pointer == nullptr) return false;
-  std::memcpy(member->data.pointer, value.data(), 3 * sizeof(float));
-  return true;
 }
 
 int32_t keyCountOf(const Vv& keys) {
@@ -92,8 +85,8 @@ void storeCurvePoints(bNode* node, const Object* object, size_t i, float* curveL
       console::print("没有  fvp3loc 属性  idp3= %d   idp4=%d   i曲线点序=%d    \n", 0, 0, static_cast<int32_t>(j));
       continue;
     }
-    writeFloat3(elementMember(node, point, kKeyLocation, IDP_ARRAY), locations[j]);
-    writeFloat3(elementMember(node, point, kKeyEuler, IDP_ARRAY), rotations[j]);
+    properties::writeFloat3(elementMember(node, point, kKeyLocation, IDP_ARRAY), locations[j].data());
+    properties::writeFloat3(elementMember(node, point, kKeyEuler, IDP_ARRAY), rotations[j].data());
   }
 }
 

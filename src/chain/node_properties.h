@@ -7,6 +7,8 @@
 
 #include "kovra/records.h"
 
+#include "properties/readers.h"
+
 namespace kovra::chain {
 
 // ---- node kinds and socket identifiers (bNode.idname, bNodeSocket.identifier) ----------
@@ -94,13 +96,9 @@ inline int32_t framesMinus(int32_t a, int32_t b) {
 
 // ---- collections and keys ------------------------------------------------------------------
 
-// Element `index` of a collection property (IDP_IDPARRAY, `len` records at data.pointer);
-// null for a null or non-collection property and an index outside 0 .. len - 1.
-IDProperty* collectionElement(const IDProperty* collection, int32_t index);
-
-// The first three floats of a float array member (IDP_ARRAY of IDP_FLOAT, len >= 3) into
-// out; false, out untouched, for a null member or one that does not hold three floats.
-bool readFloat3(const IDProperty* member, float out[3]);
+// Collection elements and float vectors are read through the bounded property views.
+using properties::collectionElement;
+using properties::readFloat3;
 
 // The low 32 bits of an address as a signed int, as debug lines print records.
 inline int32_t low32(const void* address) {

@@ -6,7 +6,7 @@
 #include "chain/node_properties.h"
 #include "host/accessors.h"
 #include "properties/properties.h"
-#include "shapekey/shapekey_internal.h"
+#include "properties/readers.h"
 
 namespace kovra::chain {
 namespace {
@@ -14,8 +14,8 @@ namespace {
 // The three numbers of a point record (a collection element holding an array of at least
 // three ints, floats or doubles); false when the element holds fewer.
 bool readPoint(const IDProperty& element, double out[3]) {
-  return shapekey::numberAt(element, 0, out[0]) && shapekey::numberAt(element, 1, out[1]) &&
-         shapekey::numberAt(element, 2, out[2]);
+  return properties::numberAt(&element, 0, out[0]) && properties::numberAt(&element, 1, out[1]) &&
+         properties::numberAt(&element, 2, out[2]);
 }
 
 }  // namespace
@@ -24,11 +24,11 @@ void interpolateShapeKey(int32_t pointCount, int32_t frame, int32_t n, int32_t s
                          const wchar_t* startName, const wchar_t* endName, const Object* object) {
   if (hold) return;
   // A missing property group prints "  idp==NULL 0  \n"; every other missing step is silent.
-  const IDProperty* shapeKeyGroup = shapekey::memberOf(object->id.properties, "SHAPEKEY");
+  const IDProperty* shapeKeyGroup = properties::memberOf(object->id.properties, "SHAPEKEY");
   if (shapeKeyGroup == nullptr) return;
   const char* kindName = object->type == OB_MESH ? "MESH" : object->type == OB_CURVE ? "CURVE" : nullptr;
   if (kindName == nullptr) return;
-  const IDProperty* kindGroup = shapekey::memberOf(shapeKeyGroup, kindName);
+  const IDProperty* kindGroup = properties::memberOf(shapeKeyGroup, kindName);
   if (kindGroup == nullptr) return;
   const IDProperty* startSet = properties::findByWideName(kindGroup, startName);
   const IDProperty* endSet = properties::findByWideName(kindGroup, endName);
@@ -42,13 +42,12 @@ void interpolateShapeKey(int32_t pointCount, int32_t frame, int32_t n, int32_t s
   if (target == nullptr || target->data == nullptr) return;
   const int64_t stride = object->type == OB_CURVE ? 4 : 3;
 
-  int32_t startCount, endCount;
-  const IDProperty* starts = shapekey::collectionItems(startSet, startCount);
-  const IDProperty* ends = shapekey::collectionItems(endSet, endCount);
-  const int32_t count = std::min({pointCount, startCount, endCount, target->totelem});
+  const properties::Collection starts = properties::collectionOf(startSet);
+  const properties::Collection ends = properties::collectionOf(endSet);
+  const int32_t count = std::min({pointCount, starts.count, ends.count, target->totelem});
   for (int32_t j = 0; j < count; ++j) {
     double a[3], b[3];
-    if (!readPoint(starts[j], a) || !readPoint(ends[j], b)) continue;
+    if (!readPoint(starts.items[j], a) || !readPoint(ends.items[j], b)) continue;
     float difference[3];
     for (int c = 0; c < 3; ++c) difference[c] = static_cast<float>(b[c] - a[c]);
     float offset[3];

@@ -90,4 +90,26 @@ inline bool setFloatValue(IDProperty* property, float value) {
   return true;
 }
 
+inline bool setDoubleValue(IDProperty* property, double value) {
+  if (property == nullptr || property->type != IDP_DOUBLE) return false;
+  std::memcpy(&property->data.val, &value, sizeof value);
+  return true;
+}
+
+// Writes a whole number into a record that intValue reads as one, in the record's own
+// type: an int as it is, a float or a double as the same number when that type holds it
+// exactly. False, nothing written, for any other record.
+inline bool setWholeValue(IDProperty* property, int32_t value) {
+  if (property == nullptr) return false;
+  switch (property->type) {
+    case IDP_INT: return setIntValue(property, value);
+    case IDP_FLOAT: {
+      const auto narrowed = static_cast<float>(value);
+      return static_cast<double>(narrowed) == value && setFloatValue(property, narrowed);
+    }
+    case IDP_DOUBLE: return setDoubleValue(property, value);
+    default: return false;
+  }
+}
+
 }  // namespace kovra::properties

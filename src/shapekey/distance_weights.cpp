@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "host/lists.h"
 #include "math/vector_ops.h"
 #include "properties/properties.h"
+#include "properties/readers.h"
+#include "properties/values.h"
 #include "shapekey/shapekey_internal.h"
 #include "text/conversions.h"
 
@@ -19,9 +22,12 @@ struct NamedObject {
   std::string name;
 };
 
+// The objects of the context's scene, first base first; none without a scene.
 std::vector<NamedObject> sceneObjects(const bContext* context) {
   std::vector<NamedObject> objects;
-  for (auto* base = static_cast<const Base*>(context->data.scene->base.first); base != nullptr; base = base->next) {
+  const Scene* scene = context->data.scene;
+  if (scene == nullptr) return objects;
+  for (const Base* base : host::linksOf<const Base>(&scene->base)) {
     if (base->object == nullptr) continue;
     const char* name = base->object->id.name + 2;
     const std::string stored(name, strnlen(name, sizeof base->object->id.name - 2));
@@ -62,30 +68,36 @@ void storeWeight(IDProperty& entry, float weight) {
   IDProperty* member = nullptr;
   properties::findOrCreateProperty(nullptr, &group, L"fp距离权重", &member, true, IDP_FLOAT);
   if (member == nullptr) return;
-  if (member->type == IDP_FLOAT) {
-    std::memcpy(&member->data.val, &weight, sizeof weight);
-  } else if (member->type == IDP_DOUBLE) {
-    const double value = weight;
-    std::memcpy(&member->data.val, &value, sizeof value);
-  }
+  if (!properties::setFloatValue(member, weight)) properties::setDoubleValue(member, weight);
 }
 
-}  // namespace
-
-void computeDistanceWeights(const bContext* context, const bNode* node) {
-  int32_t entryCount;
-  IDProperty* entries = collectionItems(properties::findByWideName(node->prop, L"cp群组物体"), entryCount);
-  if (entries == nullptr) return;
-  std::vector<std::string> names;
-  for (int32_t e = 0; e < entryCount; ++e) {
-    std::string name;
-    if (stringOf(memberOf(&entries[e], "name"), name)) names.push_back(text::utf8ToOem(name.c_str()));
+// weight_j = distances_j / sum; equal shares 1/m when the sum is not a positive finite
+// number (one object, all equally far, or a non-finite position), so no weight is NaN.
+void divideBySum(const std::vector<float>& distances, float sum, std::vector<float>& weights) {
+  const size_t count = distances.size();
+  if (!(sum > 0.0f && std::isfinite(sum))) {
+    const float share = 1.0f / static_cast<float>(count);
+    for (size_t j = 0; j < count; ++j) weights[j] = share;
+    return;
   }
+  for (size_t j = 0; j < count; ++j) weights[j] = distances[j] / sum;
+}
 
-  std::string anchorName;
-  if (!stringOf(properties::findByWideName(node->prop, L"sp计算距离物体"), anchorName) || anchorName.empty()) return;
+void weighGroup(const bContext* context, const bNode* node) {
+  const properties::Collection entries =
+      properties::collectionOf(properties::findByWideName(node->prop, L"cp群组物体"));
+  if (entries.items == nullptr) return;
+  std::vector<std::string> names;
+  std::string_view entryName;
+  for (const IDProperty& entry : entries)
+    if (properties::stringOf(properties::memberOf(&entry, "name"), entryName))
+      names.push_back(text::utf8ToOem(std::string(entryName).c_str()));
+
+  std::string_view anchorName;
+  if (!properties::stringOf(properties::findByWideName(node->prop, L"sp计算距离物体"), anchorName) || anchorName.empty())
+    return;
   const std::vector<NamedObject> objects = sceneObjects(context);
-  const Object* anchor = findObject(objects, text::utf8ToOem(anchorName.c_str()));
+  const Object* anchor = findObject(objects, text::utf8ToOem(std::string(anchorName).c_str()));
   if (anchor == nullptr) return;
   std::vector<const Object*> found;
   for (const std::string& name : names)
@@ -101,9 +113,19 @@ void computeDistanceWeights(const bContext* context, const bNode* node) {
     distances[j] = distances[j] - nearest;
     sum = sum + distances[j];
   }
-  for (size_t j = 0; j < count; ++j) weights[j] = distances[j] / sum;
+  divideBySum(distances, sum, weights);
 
-  for (size_t e = 0; e < count; ++e) storeWeight(entries[e], weights[e]);
+  for (size_t e = 0; e < count; ++e) storeWeight(entries.items[e], weights[e]);
+}
+
+}  // namespace
+
+void computeDistanceWeights(const bContext* context, const bNode* node) {
+  try {
+    weighGroup(context, node);
+  } catch (...) {
+    // Out of memory for the tables of a large group: the weights are left as they were.
+  }
 }
 
 }  // namespace kovra::shapekey

@@ -2,15 +2,17 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "host/accessors.h"
+#include "properties/readers.h"
 #include "shapekey/shapekey_internal.h"
 #include "text/console.h"
 
 namespace kovra::shapekey {
 
 void applyRecordedPosition(const Object* object, int32_t vertex, const float* position, int32_t keyIndex) {
-  KeyBlock* block = host::keyBlock(object, keyIndex);
+  KeyBlock* block = keyBlockOf(object, keyIndex);
   if (block == nullptr || block->data == nullptr || vertex < 0 || vertex >= block->totelem) {
     console::print("C==没有f3SK位置\n");
     return;
@@ -22,7 +24,10 @@ void applyRecordedPosition(const Object* object, int32_t vertex, const float* po
 }
 
 void applyActivePreset(const Object* object, int32_t keyIndex) {
-  const IDProperty* presets = memberOf(host::meshOf(object)->id.properties, "MESH_BONE_PRESET");
+  using properties::memberOf;
+  // An object without data takes the path of a mesh without properties.
+  const Mesh* mesh = host::meshOf(object);
+  const IDProperty* presets = memberOf(mesh != nullptr ? mesh->id.properties : nullptr, "MESH_BONE_PRESET");
   const IDProperty* settings = memberOf(presets, "MESH_MT");
   const IDProperty* byName = memberOf(settings, "MT");
   const IDProperty* active = memberOf(settings, "sActive");
@@ -30,24 +35,25 @@ void applyActivePreset(const Object* object, int32_t keyIndex) {
     console::print("C=没有idpMeshS\n");
     return;
   }
-  std::string activeName;
-  if (!stringOf(active, activeName)) {
+  std::string_view activeName;
+  if (!properties::stringOf(active, activeName)) {
     console::print("C=没有idp激活的设置名\n");
     return;
   }
-  const IDProperty* recorded = memberOf(memberOf(byName, activeName.c_str()), "sDict");
+  const IDProperty* recorded = memberOf(memberOf(byName, std::string(activeName).c_str()), "sDict");
 
-  KeyBlock* block = host::keyBlock(object, keyIndex);
+  KeyBlock* block = keyBlockOf(object, keyIndex);
   if (block == nullptr) return;
   console::print("SK=%.*s\n", static_cast<int>(strnlen(block->name, sizeof block->name)), block->name);
   if (recorded == nullptr || block->data == nullptr || object->type != OB_MESH) return;
 
-  int32_t recordedCount;
-  const IDProperty* items = collectionItems(recorded, recordedCount);
-  const int32_t count = std::min({host::meshOf(object)->totvert, recordedCount, block->totelem});
+  const properties::Collection items = properties::collectionOf(recorded);
+  const int32_t count = std::min({mesh->totvert, items.count, block->totelem});
   for (int32_t i = 0; i < count; ++i) {
+    const IDProperty* item = &items.items[i];
     double x, y, z;
-    if (!numberAt(items[i], 0, x) || !numberAt(items[i], 1, y) || !numberAt(items[i], 2, z)) continue;
+    if (!properties::numberAt(item, 0, x) || !properties::numberAt(item, 1, y) || !properties::numberAt(item, 2, z))
+      continue;
     float* to = block->data + 3 * static_cast<int64_t>(i);
     to[0] = static_cast<float>(x);
     to[1] = static_cast<float>(y);

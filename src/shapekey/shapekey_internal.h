@@ -6,29 +6,18 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "kovra/records.h"
 
+#include "host/accessors.h"
+
 namespace kovra::shapekey {
 
-// ---- property readers -------------------------------------------------------------------
-
-// The member `name` of `parent` as properties::findByName finds it (a null parent prints
-// "  idp==NULL %d  \n"); a parent that is not a group holds no members.
-IDProperty* memberOf(const IDProperty* parent, const char* name);
-
-// The text of a string property, up to its terminator and never past its len bytes;
-// false for null, another type or a string without a buffer.
-bool stringOf(const IDProperty* property, std::string& out);
-
-// Element `index` of a numeric array (ints, floats or doubles) as a double; false for
-// another type or element type, a missing buffer or an index outside 0 .. len - 1.
-bool numberAt(const IDProperty& array, int32_t index, double& out);
-
-// The element records of a collection (IDP_IDPARRAY, IDProperty.len records of 128 bytes),
-// or null for another type or no buffer; `count` receives the element count (0 for null).
-IDProperty* collectionItems(const IDProperty* collection, int32_t& count);
+// host::keyBlock, except that a mesh or curve object without data has no key blocks.
+inline KeyBlock* keyBlockOf(const Object* object, int32_t keyIndex) {
+  const bool hasKeys = object->type == OB_MESH || object->type == OB_CURVE;
+  return hasKeys && object->data == nullptr ? nullptr : host::keyBlock(object, keyIndex);
+}
 
 // ---- per-object point records -----------------------------------------------------------
 
