@@ -97,7 +97,7 @@ bool hasName(const IDProperty& property, const char* name) {
 }
 
 IDProperty* findMember(const IDProperty* group, const char* name) {
-  for (auto* member = static_cast<IDProperty*>(group->data.group.first); member != nullptr; member = member->next)
+  for (IDProperty* member : host::linksOf<IDProperty>(&group->data.group))
     if (hasName(*member, name)) return member;
   return nullptr;
 }
@@ -119,10 +119,11 @@ void IDP_FreeProperty(IDProperty* property) {
   if (property == nullptr) return;
   switch (property->type) {
     case IDP_GROUP:
-      for (auto* member = static_cast<IDProperty*>(property->data.group.first); member != nullptr;) {
-        IDProperty* next = member->next;
+      // Only groups the library made are released here; each member is unlinked before it
+      // is freed, so the walk never reads a freed record.
+      while (auto* member = static_cast<IDProperty*>(property->data.group.first)) {
+        property->data.group.first = member->next;
         IDP_FreeProperty(member);
-        member = next;
       }
       break;
     case IDP_STRING:

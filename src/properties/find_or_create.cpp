@@ -4,6 +4,7 @@
 
 #include "kernel/CLIB_prop.h"
 #include "properties/properties.h"
+#include "properties/values.h"
 #include "text/console.h"
 #include "text/conversions.h"
 
@@ -74,7 +75,9 @@ void ensureDictionaryProperty(ID id) {
   }
   IDProperty* member = nullptr;
   findOrCreateProperty(nullptr, &id.properties, L"ip属性", &member, true, IDP_INT);
-  console::print("创建了属性   %d      \n", member != nullptr ? member->data.val : 0);
+  int32_t value = 0;  // a member that holds no whole number prints 0
+  intValue(member, value);
+  console::print("创建了属性   %d      \n", value);
   // A group made here hangs off this copy of the header only: nothing else can reach it.
   if (!hadGroup) {
     if (id.properties != nullptr)

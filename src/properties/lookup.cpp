@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/lists.h"
 #include "kernel/CLIB_prop.h"
 #include "properties/properties.h"
 #include "text/console.h"
@@ -22,9 +23,9 @@ std::string nameOf(const IDProperty& member) { return std::string(member.name, s
 template <typename Visit>
 int32_t forEachMember(const IDProperty* group, Visit visit) {
   int32_t count = 0;
-  for (auto* member = static_cast<const IDProperty*>(group->data.group.first); member != nullptr; member = member->next) {
+  for (const IDProperty* member : host::linksOf<const IDProperty>(&group->data.group)) {
     visit(*member);
-    ++count;
+    if (count < INT32_MAX) ++count;
   }
   return count;
 }
@@ -46,7 +47,7 @@ IDProperty* findByWideNameListing(const IDProperty* group, const wchar_t* name) 
   if (reportNullGroup(group)) return nullptr;
   std::string name8;
   const bool named = text::wideToUtf8(name, name8);
-  for (auto* member = static_cast<IDProperty*>(group->data.group.first); member != nullptr; member = member->next) {
+  for (IDProperty* member : host::linksOf<IDProperty>(&group->data.group)) {
     const std::string stored = nameOf(*member);
     console::print(" 拥有的属性 = %s   %s  \n", text::utf8ToOem(stored.c_str()).c_str(), stored.c_str());
     if (named && kernel::hasName(*member, name8.c_str())) return member;

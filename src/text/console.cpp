@@ -12,13 +12,13 @@
 #include "text/codepage.h"
 #include "text/utf.h"
 
-namespace kovra::console {
+namespace kovra::text::console {
 namespace {
 
 std::string toGbk(std::string_view utf8) {
   std::wstring wide;
-  if (!text::decodeUtf8(utf8, wide)) return std::string(utf8);  // not UTF-8: pass bytes through
-  return text::wideToCodePage(wide, text::CodePage::Gbk);
+  if (!decodeUtf8(utf8, wide)) return std::string(utf8);  // not UTF-8: pass bytes through
+  return wideToCodePage(wide, CodePage::Gbk);
 }
 
 }  // namespace
@@ -51,21 +51,14 @@ void printError(const char* utf8Format, ...) {
 
 std::ostream& narrow() { return std::cout; }
 
-namespace {
-
-// The locale the emulated wide stream holds, as a real stream holds its imbued locale. Its
-// text goes out in GBK, the console's code page, whichever locale it holds.
-std::locale& wideLocale() {
-  static std::locale locale = std::locale::classic();
-  return locale;
-}
-
-}  // namespace
-
 void printWide(std::wstring_view text) {
-  const std::string bytes = text::wideToCodePage(text, text::CodePage::Gbk);
-  std::cout.flush();
-  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  try {
+    const std::string bytes = wideToCodePage(text, CodePage::Gbk);
+    std::cout.flush();
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  } catch (...) {
+    // out of memory: a trace line is not worth the host
+  }
 }
 
 void imbueWideChinese() {
@@ -80,7 +73,7 @@ void imbueWideChinese() {
 #endif
   for (const char* name : kNames) {
     try {
-      wideLocale() = std::locale(name);
+      std::wcout.imbue(std::locale(name));
       return;
     } catch (...) {
       // not installed: try the next name
@@ -88,4 +81,4 @@ void imbueWideChinese() {
   }
 }
 
-}  // namespace kovra::console
+}  // namespace kovra::text::console

@@ -4,15 +4,16 @@
 // Each format literal is converted to GBK once and cached; the caller's arguments pass
 // through unchanged, so host names go out as their stored UTF-8 bytes and text already
 // converted to the OEM code page goes out as it is. GBK trail bytes are never '%', so
-// converting the format before formatting is safe.
+// converting the format before formatting is safe. Nothing here throws.
 #pragma once
 
 #include <iosfwd>
 #include <string_view>
 
-namespace kovra::console {
+namespace kovra::text::console {
 
 // The GBK bytes of a UTF-8 message literal (cached; the pointer stays valid until unload).
+// Out of memory, the literal itself.
 const char* gbk(const char* utf8Literal);
 
 // printf to standard output with a UTF-8 format literal.
@@ -26,12 +27,18 @@ std::ostream& narrow();
 
 // The wide console stream, emulated: std::wcout would lose its text on a standard output
 // that has already seen byte output, so its text is converted to GBK and written through
-// standard output, in order with print() and narrow().
+// standard output, in order with print() and narrow(). Out of memory, the text is dropped.
 void printWide(std::wstring_view text);
 
-// Gives the wide console stream the Simplified-Chinese locale when the system has one
-// ("chs" on Windows, zh_CN.GBK or a relative here) and keeps it afterwards; without one the
-// stream keeps its locale. Never throws, never fails; the text still goes out in GBK.
+// Gives the wide console stream (std::wcout) the Simplified-Chinese locale when the system
+// has one ("chs" on Windows, zh_CN.GBK or a relative here); it keeps it afterwards. Without
+// one the stream keeps its locale. Never throws, never fails; the emulated text still goes
+// out in GBK.
 void imbueWideChinese();
 
-}  // namespace kovra::console
+}  // namespace kovra::text::console
+
+namespace kovra {
+// The areas write console::print.
+namespace console = text::console;
+}  // namespace kovra

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <string_view>
 
 #include "text/codepage.h"
@@ -23,6 +24,17 @@ std::wstring_view viewOrEmpty(const wchar_t* text) {
   return text != nullptr ? std::wstring_view(text) : std::wstring_view();
 }
 
+// What `convert` gives, or `fallback` when it runs out of memory: the conversions are
+// behind noexcept exports, and text the size of the caller's input is allocated here.
+template <typename Convert, typename Result>
+Result orWhenOutOfMemory(Convert convert, Result fallback) {
+  try {
+    return convert();
+  } catch (...) {
+    return fallback;
+  }
+}
+
 // A new[] array holding `bytes` and then `zeros` zero bytes.
 char* newArray(std::string_view bytes, size_t zeros) {
   char* array = new char[bytes.size() + zeros]();
@@ -36,26 +48,36 @@ bool wideToUtf8(const wchar_t* text, std::string& out) {
   return text != nullptr && encodeUtf8(text, out);
 }
 
-std::string utf8ToOem(const char* utf8) { return wideToCodePage(decodeOrEmpty(utf8), CodePage::Oem); }
+std::string utf8ToOem(const char* utf8) {
+  return orWhenOutOfMemory([utf8]() { return wideToCodePage(decodeOrEmpty(utf8), CodePage::Oem); }, std::string());
+}
 
 char* utf8ToAnsiArray(const char* utf8) {
-  const std::wstring wide = decodeOrEmpty(utf8);
-  return wideToAnsiArray(wide.c_str());
+  return orWhenOutOfMemory([utf8]() { return wideToAnsiArray(decodeOrEmpty(utf8).c_str()); }, static_cast<char*>(nullptr));
 }
 
 char* wideToUtf8Array(const wchar_t* text) {
-  std::string utf8;
-  if (!wideToUtf8(text, utf8)) return nullptr;
-  return newArray(utf8, 1);
+  return orWhenOutOfMemory(
+      [text]() {
+        std::string utf8;
+        return wideToUtf8(text, utf8) ? newArray(utf8, 1) : nullptr;
+      },
+      static_cast<char*>(nullptr));
 }
 
-char* wideStringToUtf8Array(const std::wstring& text) { return newArray(encodeUtf8Replacing(text), 2); }
+char* wideStringToUtf8Array(const std::wstring& text) {
+  return orWhenOutOfMemory([&text]() { return newArray(encodeUtf8Replacing(text), 2); }, static_cast<char*>(nullptr));
+}
 
-char* wideToAnsiArray(const wchar_t* text) { return newArray(wideToCodePage(viewOrEmpty(text), CodePage::Ansi), 1); }
+char* wideToAnsiArray(const wchar_t* text) {
+  return orWhenOutOfMemory([text]() { return newArray(wideToCodePage(viewOrEmpty(text), CodePage::Ansi), 1); },
+                           static_cast<char*>(nullptr));
+}
 
 char* wideStringThroughLocale(const std::wstring& text) {
   const size_t limit = text.size();
-  char* array = new char[limit + 1]();
+  char* array = new (std::nothrow) char[limit + 1]();
+  if (array == nullptr) return nullptr;
   std::mbstate_t state{};
   size_t used = 0;
   for (wchar_t c : text) {
@@ -72,7 +94,12 @@ char* wideStringThroughLocale(const std::wstring& text) {
 std::string utf8StringToOem(const std::string& utf8) { return utf8ToOem(utf8.c_str()); }
 
 void wideToOemInto(const wchar_t* text, std::string* out) {
-  if (out != nullptr) *out = wideToCodePage(viewOrEmpty(text), CodePage::Oem);
+  if (out == nullptr) return;
+  try {
+    *out = wideToCodePage(viewOrEmpty(text), CodePage::Oem);
+  } catch (...) {
+    // out of memory: *out keeps its previous content
+  }
 }
 
 std::string separatorSide(const char* text, const char* separator, bool left) {
@@ -84,7 +111,8 @@ std::string separatorSide(const char* text, const char* separator, bool left) {
     if (whole[i] == mark) break;
     ++i;
   }
-  std::string side(left ? whole.substr(0, i) : i < whole.size() ? whole.substr(i + 1) : std::string_view());
+  const std::string_view part = left ? whole.substr(0, i) : i < whole.size() ? whole.substr(i + 1) : std::string_view();
+  std::string side = orWhenOutOfMemory([part]() { return std::string(part); }, std::string());
   console::print("i位置  %d \n", static_cast<int>(i));
   return side;
 }
