@@ -10,12 +10,11 @@
 namespace kovra::shapekey {
 
 void applyRecordedPosition(const Object* object, int32_t vertex, const float* position, int32_t keyIndex) {
-  KeyBlock* block = host::keyBlock(object, keyIndex);
-  if (block == nullptr || block->data == nullptr || vertex < 0 || vertex >= block->totelem) {
+  float* to = host::keyPositions(host::keyBlock(object, keyIndex)).at(vertex);
+  if (to == nullptr) {
     console::print("C==没有f3SK位置\n");
     return;
   }
-  float* to = block->data + 3 * static_cast<int64_t>(vertex);
   to[0] = position[0];
   to[1] = position[1];
   to[2] = position[2];
@@ -44,11 +43,11 @@ void applyActivePreset(const Object* object, int32_t keyIndex) {
 
   int32_t recordedCount;
   const IDProperty* items = collectionItems(recorded, recordedCount);
-  const int32_t count = std::min({host::meshOf(object)->totvert, recordedCount, block->totelem});
-  for (int32_t i = 0; i < count; ++i) {
+  const host::Positions<float> rows = host::keyPositions(block).prefix(std::min(host::vertexCount(object), recordedCount));
+  for (int32_t i = 0; i < rows.size(); ++i) {
     double x, y, z;
     if (!numberAt(items[i], 0, x) || !numberAt(items[i], 1, y) || !numberAt(items[i], 2, z)) continue;
-    float* to = block->data + 3 * static_cast<int64_t>(i);
+    float* to = rows.row(i);
     to[0] = static_cast<float>(x);
     to[1] = static_cast<float>(y);
     to[2] = static_cast<float>(z);
