@@ -56,6 +56,7 @@ struct Grid {
     mesh->medge = edges.data();
     mesh->totedge = int32_t(edges.size());
     mesh->mloop = loops.data();
+    mesh->totloop = int32_t(loops.size());
     mesh->mpoly = polys.data();
     mesh->totvert = int32_t(verts.size());
     mesh->totpoly = int32_t(polys.size());

@@ -140,6 +140,7 @@ struct Mesh {
   char pad5_[4];
   int32_t totselect;
   int32_t totpoly;
+  int32_t totloop;  // number of loops in mloop
 };
 
 // ---- curve and shape keys -------------------------------------------------------------
@@ -350,6 +351,7 @@ KOVRA_FIELD_AT(Mesh, totvert, 1320);
 KOVRA_FIELD_AT(Mesh, totedge, 1324);
 KOVRA_FIELD_AT(Mesh, totselect, 1332);
 KOVRA_FIELD_AT(Mesh, totpoly, 1336);
+KOVRA_FIELD_AT(Mesh, totloop, 1340);
 
 static_assert(sizeof(MVert) == 20, "MVert stride is 20 bytes");
 KOVRA_FIELD_AT(MVert, co, 0);

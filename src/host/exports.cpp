@@ -9,7 +9,7 @@ using namespace kovra;
 void* kbΔBLI_findlink(ListBase* list, int32_t index) noexcept { return host::findLink(list, index); }
 KeyBlock* kbΔ返回指定KeyBlockLIB(Object* object, int32_t keyIndex) noexcept { return host::keyBlock(object, keyIndex); }
 ListBase* lbΔ返回KB的ListBaseLIB(Object* object) noexcept { return host::keyBlockList(object); }
-int32_t iΔ返回网点数LIB(Object* object) noexcept { return host::meshOf(object)->totvert; }
+int32_t iΔ返回网点数LIB(Object* object) noexcept { return host::vertexCount(object); }
 int32_t iΔΔBKE_mesh_mselect_active_get(Mesh* mesh, int32_t kind) noexcept { return host::activeSelection(mesh, kind); }
 int32_t iΔΔrna_MeshPolygon_index_get() noexcept { return 0; }
 void ΔΔrna_MeshPoly_vertices_get(Object* object, int32_t* out) noexcept { host::firstPolygonVertices(object, out); }

@@ -61,7 +61,7 @@ void collectThreeStepNeighbourhoods(std::vector<VertexLinks>& links) {
   for (size_t vi = 0; vi < links.size(); ++vi) {
     const int32_t i = static_cast<int32_t>(vi);
     gathered.clear();
-    const auto gather = [&](int32_t x) {
+    const auto gather = [&stamps, &gathered, i](int32_t x) {
       if (stamps[static_cast<size_t>(x)].gathered == i) return;
       stamps[static_cast<size_t>(x)].gathered = i;
       gathered.push_back(x);
@@ -89,12 +89,14 @@ void collectVertexLinks(const Object* object, std::vector<VertexLinks>& links) {
   try {
     links.clear();
     const Mesh* mesh = host::meshOf(object);
+    if (mesh == nullptr) return;
     const int32_t vertexCount = std::max<int32_t>(0, mesh->totvert);
     links.resize(static_cast<size_t>(vertexCount));
     std::vector<int32_t> counts(static_cast<size_t>(vertexCount));
 
-    appendPairs(links, &VertexLinks::ViEdge, counts, [mesh, vertexCount](auto emit) {
-      for (int32_t e = 0; e < mesh->totedge; ++e) {
+    const int32_t edgeCount = mesh->medge != nullptr ? mesh->totedge : 0;
+    appendPairs(links, &VertexLinks::ViEdge, counts, [mesh, edgeCount, vertexCount](auto emit) {
+      for (int32_t e = 0; e < edgeCount; ++e) {
         const MEdge& edge = mesh->medge[e];
         if (!isVertex(edge.v1, vertexCount) || !isVertex(edge.v2, vertexCount)) continue;
         const int32_t a = static_cast<int32_t>(edge.v1), b = static_cast<int32_t>(edge.v2);
@@ -104,20 +106,19 @@ void collectVertexLinks(const Object* object, std::vector<VertexLinks>& links) {
     });
     collectThreeStepNeighbourhoods(links);
 
-    const std::vector<Triangle>& triangles = triangleCorners();
-    appendPairs(links, &VertexLinks::ViTri, counts, [&triangles, vertexCount](auto emit) {
-      for (size_t t = 0; t < triangles.size(); ++t)
-        for (int32_t corner : triangles[t].corner)
+    const TriangleList triangles = triangleCorners();
+    appendPairs(links, &VertexLinks::ViTri, counts, [triangles, vertexCount](auto emit) {
+      for (size_t t = 0; t < triangles.size; ++t)
+        for (int32_t corner : triangles.data[t].corner)
           if (isVertex(corner, vertexCount)) emit(corner, static_cast<int32_t>(t));
     });
 
-    appendPairs(links, &VertexLinks::ViFace, counts, [mesh, vertexCount](auto emit) {
-      for (int32_t p = 0; p < mesh->totpoly; ++p) {
-        const MPoly& poly = mesh->mpoly[p];
-        const MLoop* corners = faceLoops(mesh->mloop, poly);
-        if (corners == nullptr) continue;
-        for (int32_t j = 0; j < poly.totloop; ++j)
-          if (isVertex(corners[j].v, vertexCount)) emit(static_cast<int32_t>(corners[j].v), p);
+    const host::FaceView faces = host::facesOf(mesh);
+    appendPairs(links, &VertexLinks::ViFace, counts, [&faces, vertexCount](auto emit) {
+      for (int32_t p = 0; p < faces.count; ++p) {
+        const FaceCorners corners = faces.corners(p);
+        for (int32_t j = 0; j < corners.count; ++j)
+          if (isVertex(corners.loops[j].v, vertexCount)) emit(static_cast<int32_t>(corners.loops[j].v), p);
       }
     });
   } catch (...) {

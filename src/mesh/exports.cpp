@@ -8,11 +8,11 @@ using namespace kovra;
 #include "mesh/triangle_lists.h"
 
 kovra::v vΔ求面位LIB(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MLoop* loops, kovra::MPoly* poly) noexcept {
-  return kovra::mesh::faceCentre(kovra::mesh::vertexArray(mesh, verts), loops, *poly);
+  return kovra::mesh::faceCentre(kovra::mesh::vertexArray(mesh, verts), kovra::mesh::cornersOf(mesh, loops, *poly));
 }
 kovra::v vΔ求面法线LIB(kovra::Vv& points) noexcept { return kovra::mesh::pointListNormal(points); }
 void Δ求面法线LIB(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly* poly, float* out) noexcept {
-  kovra::mesh::faceNormal(kovra::mesh::vertexArray(mesh, verts), mesh->mloop, *poly, out);
+  kovra::mesh::faceNormal(kovra::mesh::vertexArray(mesh, verts), kovra::mesh::cornersOf(mesh, mesh->mloop, *poly), out);
 }
 void Δ收集面点ξLIB(kovra::Object* object, std::vector<kovra::Vi>& faces) noexcept {
   kovra::mesh::collectFaceCorners(object, faces);

@@ -7,6 +7,11 @@
 #include <limits>
 #include <ostream>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KOVRA_FACES_SSE2 1
+#endif
+
 #include "host/accessors.h"
 #include "math/vector_ops.h"
 #include "mesh/triangle_lists.h"
@@ -20,15 +25,6 @@ constexpr float kNeutralNormal[3] = {0.0f, 0.0f, 1.0f};
 void setNeutral(float* centre, float* normal) {
   math::zero3(centre);
   std::copy(kNeutralNormal, kNeutralNormal + 3, normal);
-}
-
-// Gathers the positions of `count` corners; false when one lies outside the source.
-bool cornerPositions(const PositionSource& source, const MLoop* loops, int32_t count, const float** out) {
-  for (int32_t i = 0; i < count; ++i) {
-    out[i] = source.at(loops[i].v);
-    if (out[i] == nullptr) return false;
-  }
-  return true;
 }
 
 // Corner positions summed per component in order, starting from 0, each divided by
@@ -49,14 +45,14 @@ void crossOfDifferences(const float* a, const float* b, const float* c, const fl
 }
 
 // Newell's sum over the corners, the previous corner starting at the last one; false
-// (and nothing summed) when a corner lies outside the source.
-bool newellSum(const PositionSource& source, const MLoop* corners, int32_t count, float* out) {
+// (and nothing summed) when a corner lies outside the positions.
+bool newellSum(const PositionView& positions, const MLoop* corners, int32_t count, float* out) {
   for (int32_t i = 0; i < count; ++i)
-    if (source.at(corners[i].v) == nullptr) return false;
+    if (!positions.contains(corners[i].v)) return false;
   math::zero3(out);
-  const float* prev = source.at(corners[count - 1].v);
+  const float* prev = positions.row(corners[count - 1].v);
   for (int32_t i = 0; i < count; ++i) {
-    const float* c = source.at(corners[i].v);
+    const float* c = positions.row(corners[i].v);
     out[0] += (prev[1] - c[1]) * (prev[2] + c[2]);
     out[1] += (prev[2] - c[2]) * (prev[0] + c[0]);
     out[2] += (prev[0] - c[0]) * (prev[1] + c[1]);
@@ -65,61 +61,215 @@ bool newellSum(const PositionSource& source, const MLoop* corners, int32_t count
   return true;
 }
 
-// Centre and normal of one corner list of at most kMaxCollectedCorners vertex indices,
-// written to centre[0..2] and normal[0..2].
-template <typename VertexOf>
-void cornerListGeometry(const PositionSource& source, int32_t count, VertexOf vertexOf, float* centre,
-                        float* normal) {
+// ---- The bulk pass ------------------------------------------------------------------------
+//
+// Each corner list (a face's first five corners, or a triangle) is checked once as it is
+// gathered: its loop range came through the face view, and each vertex index is compared
+// with the position count while its row address is formed, the outcome folded into one
+// flag per list. The arithmetic then runs on rows known to exist.
+
+// The rows of one corner list; count 0 when it has nothing to read (neutral answer).
+struct CornerRows {
   const float* p[kMaxCollectedCorners];
-  for (int32_t i = 0; i < count; ++i) {
-    p[i] = source.at(vertexOf(i));
-    if (p[i] == nullptr) return setNeutral(centre, normal);
+  int32_t count;
+};
+
+// Rows of the vertex indices `vertexOf(0 .. k - 1)`; count 0 when one lies outside.
+template <typename VertexOf>
+CornerRows gather(const PositionView& positions, int32_t k, VertexOf vertexOf) {
+  CornerRows rows;
+  bool outside = false;
+  for (int32_t i = 0; i < k; ++i) {
+    const uint32_t index = vertexOf(i);
+    const bool inside = positions.contains(index);
+    outside |= !inside;
+    rows.p[i] = positions.row(inside ? index : 0);
   }
-  if (count == 0) return setNeutral(centre, normal);
-  meanOf(p, count, centre);
-  pointListNormal(p, count, normal);
+  rows.count = outside ? 0 : k;
+  return rows;
 }
 
-PositionSource meshPositions(const Object* object, const Mesh* mesh, int32_t keyIndex) {
-  PositionSource source{mesh->mvert, nullptr, std::max<int64_t>(0, mesh->totvert)};
-  if (keyIndex == host::kNoKey) return source;
-  if (const KeyBlock* block = host::keyBlock(object, keyIndex)) {
-    source.keyData = block->data;
-    source.count = std::min<int64_t>(source.count, std::max<int32_t>(0, block->totelem));
+// Where results go: object space as computed, or through Object.obmat (centre as a point,
+// normal by the 3x3 part).
+struct Output {
+  float* centres;
+  float* normals;
+  bool world;
+  float m[4][4];
+
+  void put(int64_t k, const float* centre, const float* normal) const {
+    float* c = centres + 3 * k;
+    float* n = normals + 3 * k;
+    if (world) {
+      math::transformByMatrix(m, centre, true, c);
+      math::transformByMatrix(m, normal, false, n);
+    } else {
+      math::copyFloats(centre, c, 3);
+      math::copyFloats(normal, n, 3);
+    }
   }
-  return source;
+};
+
+// One corner list, as the straightforward form computes it.
+void putOne(const Output& out, int64_t k, const CornerRows& rows) {
+  float centre[3], normal[3];
+  if (rows.count == 0) {
+    setNeutral(centre, normal);
+  } else {
+    meanOf(rows.p, rows.count, centre);
+    pointListNormal(rows.p, rows.count, normal);
+  }
+  out.put(k, centre, normal);
+}
+
+#if KOVRA_FACES_SSE2
+// Four corner lists of the same corner count (3 or 4) at once, lane l holding list k + l.
+// Every lane performs exactly the scalar operations of putOne in the same order: the same
+// sums from 0, the same differences and products, and IEEE division and square root,
+// which are correctly rounded in SSE as in scalar code (no reciprocal approximations, and
+// the build contracts no multiply-add). So each lane's bits equal the scalar result.
+struct Lanes {
+  __m128 x, y, z;
+};
+
+// {x, y, z, 0} of one row, reading its 12 bytes only.
+__m128 loadRow(const float* p) {
+  const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
+  return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
+}
+
+// Corner c of the four lists, one component per register.
+Lanes corner(const CornerRows* rows, int c) {
+  __m128 r0 = loadRow(rows[0].p[c]), r1 = loadRow(rows[1].p[c]);
+  __m128 r2 = loadRow(rows[2].p[c]), r3 = loadRow(rows[3].p[c]);
+  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+  return {r0, r1, r2};
+}
+
+Lanes minus(const Lanes& a, const Lanes& b) { return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)}; }
+
+// The scalar transformByMatrix: ((m[0][j] a0 + m[1][j] a1) + m[2][j] a2) (+ m[3][j]).
+Lanes transform(const float (&m)[4][4], const Lanes& a, bool point) {
+  __m128 r[3];
+  for (int j = 0; j < 3; ++j) {
+    r[j] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0][j]), a.x), _mm_mul_ps(_mm_set1_ps(m[1][j]), a.y)),
+                      _mm_mul_ps(_mm_set1_ps(m[2][j]), a.z));
+    if (point) r[j] = _mm_add_ps(r[j], _mm_set1_ps(m[3][j]));
+  }
+  return {r[0], r[1], r[2]};
+}
+
+// Writes lanes 0..3 as four packed (x, y, z) triples: shuffles move bits unchanged.
+void store(float* out, const Lanes& a) {
+  const __m128 xy01 = _mm_unpacklo_ps(a.x, a.y);  // x0 y0 x1 y1
+  const __m128 xy23 = _mm_unpackhi_ps(a.x, a.y);  // x2 y2 x3 y3
+  const __m128 z0x1 = _mm_shuffle_ps(a.z, a.x, _MM_SHUFFLE(1, 1, 0, 0));
+  const __m128 y1z1 = _mm_shuffle_ps(a.y, a.z, _MM_SHUFFLE(1, 1, 1, 1));
+  const __m128 z2x3 = _mm_shuffle_ps(a.z, xy23, _MM_SHUFFLE(3, 2, 3, 2));  // z2 z3 x3 y3
+  _mm_storeu_ps(out + 0, _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));
+  _mm_storeu_ps(out + 4, _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));
+  _mm_storeu_ps(out + 8, _mm_shuffle_ps(z2x3, z2x3, _MM_SHUFFLE(1, 3, 2, 0)));
+}
+
+template <int Corners>
+void putFour(const Output& out, int64_t k, const CornerRows* rows) {
+  Lanes p[Corners];
+  for (int c = 0; c < Corners; ++c) p[c] = corner(rows, c);
+  // meanOf: sums from 0 in corner order, divided by (float)count.
+  Lanes sum = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  for (int c = 0; c < Corners; ++c) sum = {_mm_add_ps(sum.x, p[c].x), _mm_add_ps(sum.y, p[c].y), _mm_add_ps(sum.z, p[c].z)};
+  const __m128 n = _mm_set1_ps(static_cast<float>(Corners));
+  Lanes centre = {_mm_div_ps(sum.x, n), _mm_div_ps(sum.y, n), _mm_div_ps(sum.z, n)};
+  // pointListNormal: (p0 - p1) x (p1 - p2) or (p0 - p2) x (p1 - p3), one reciprocal of
+  // sqrt((x*x + y*y) + z*z) multiplying all three.
+  const Lanes u = Corners == 3 ? minus(p[0], p[1]) : minus(p[0], p[2]);
+  const Lanes w = Corners == 3 ? minus(p[1], p[2]) : minus(p[1], p[Corners - 1]);
+  Lanes normal = {_mm_sub_ps(_mm_mul_ps(u.y, w.z), _mm_mul_ps(u.z, w.y)),
+                  _mm_sub_ps(_mm_mul_ps(u.z, w.x), _mm_mul_ps(u.x, w.z)),
+                  _mm_sub_ps(_mm_mul_ps(u.x, w.y), _mm_mul_ps(u.y, w.x))};
+  const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(normal.x, normal.x), _mm_mul_ps(normal.y, normal.y)),
+                                    _mm_mul_ps(normal.z, normal.z));
+  const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(squared));
+  normal = {_mm_mul_ps(inverse, normal.x), _mm_mul_ps(inverse, normal.y), _mm_mul_ps(inverse, normal.z)};
+  if (out.world) {
+    centre = transform(out.m, centre, true);
+    normal = transform(out.m, normal, false);
+  }
+  store(out.centres + 3 * k, centre);
+  store(out.normals + 3 * k, normal);
+}
+#endif
+
+// Corner lists k .. k + 3: four lanes at once when they share a corner count of 3 or 4,
+// else one by one.
+void putGroup(const Output& out, int64_t k, const CornerRows* rows) {
+#if KOVRA_FACES_SSE2
+  const int32_t count = rows[0].count;
+  if (rows[1].count == count && rows[2].count == count && rows[3].count == count) {
+    if (count == 4) return putFour<4>(out, k, rows);
+    if (count == 3) return putFour<3>(out, k, rows);
+  }
+#endif
+  for (int l = 0; l < 4; ++l) putOne(out, k + l, rows[l]);
+}
+
+// Lists 0 .. total - 1, list i gathered by `rowsOf(i)`.
+template <typename RowsOf>
+void putAll(const Output& out, int64_t total, RowsOf rowsOf) {
+  int64_t k = 0;
+  CornerRows rows[4];
+  for (; k + 4 <= total; k += 4) {
+    for (int l = 0; l < 4; ++l) rows[l] = rowsOf(k + l);
+    putGroup(out, k, rows);
+  }
+  for (; k < total; ++k) putOne(out, k, rowsOf(k));
+}
+
+// Mesh.mvert, or the rows of key block `keyIndex` that are also mesh vertices.
+PositionView meshPositions(const Object* object, const Mesh* mesh, int32_t keyIndex) {
+  const PositionView vertices = host::vertexPositions(mesh);
+  if (keyIndex == host::kNoKey) return vertices;
+  const KeyBlock* block = host::keyBlock(object, keyIndex);
+  if (block == nullptr) return vertices;
+  return host::keyPositions(block).prefix(std::max<int32_t>(0, mesh->totvert));
 }
 
 void printListSize() { console::print("V面序Vi面点ξ.size()=%d  \n", 0); }
 
 }  // namespace
 
-bool readableFaceCentre(const PositionSource& source, const MLoop* loops, const MPoly& poly, float* out) {
-  const MLoop* corners = faceLoops(loops, poly);
-  if (corners == nullptr || poly.totloop == 0) return false;
+bool cornerPositions(const PositionView& positions, const MLoop* loops, int32_t count, const float** out) {
+  for (int32_t i = 0; i < count; ++i) {
+    out[i] = positions.at(loops[i].v);
+    if (out[i] == nullptr) return false;
+  }
+  return true;
+}
+
+bool readableFaceCentre(const PositionView& positions, const FaceCorners& corners, float* out) {
+  if (corners.count == 0) return false;
   float sum[3] = {0.0f, 0.0f, 0.0f};
-  for (int32_t i = 0; i < poly.totloop; ++i) {
-    const float* c = source.at(corners[i].v);
+  for (int32_t i = 0; i < corners.count; ++i) {
+    const float* c = positions.at(corners.loops[i].v);
     if (c == nullptr) return false;
     math::add3(sum, c, sum);
   }
-  const float n = static_cast<float>(poly.totloop);
+  const float n = static_cast<float>(corners.count);
   for (int c = 0; c < 3; ++c) out[c] = sum[c] / n;
   return true;
 }
 
-v faceCentre(const PositionSource& source, const MLoop* loops, const MPoly& poly) {
+v faceCentre(const PositionView& positions, const FaceCorners& corners) {
   v centre;
-  if (!readableFaceCentre(source, loops, poly, centre.data())) math::zero3(centre.data());
+  if (!readableFaceCentre(positions, corners, centre.data())) math::zero3(centre.data());
   return centre;
 }
 
-void faceNormal(const PositionSource& source, const MLoop* loops, const MPoly& poly, float* out) {
-  const MLoop* corners = faceLoops(loops, poly);
-  const int32_t count = corners != nullptr ? poly.totloop : 0;
+void faceNormal(const PositionView& positions, const FaceCorners& corners, float* out) {
+  const int32_t count = corners.count;
   const float* p[4];
   if (count == 3 || count == 4) {
-    if (!cornerPositions(source, corners, count, p)) return math::copyFloats(kNeutralNormal, out, 3);
+    if (!cornerPositions(positions, corners.loops, count, p)) return math::copyFloats(kNeutralNormal, out, 3);
     float n[3];
     if (count == 4)
       crossOfDifferences(p[0], p[2], p[1], p[3], n);
@@ -130,7 +280,7 @@ void faceNormal(const PositionSource& source, const MLoop* loops, const MPoly& p
   }
   if (count > 4) {
     float n[3];
-    if (!newellSum(source, corners, count, n)) return math::copyFloats(kNeutralNormal, out, 3);
+    if (!newellSum(positions, corners.loops, count, n)) return math::copyFloats(kNeutralNormal, out, 3);
     if (math::normalizeGuarded(n, out) == 0.0f) math::copyFloats(kNeutralNormal, out, 3);
     return;
   }
@@ -159,17 +309,15 @@ v pointListNormal(const Vv& points) {
 }
 
 void collectFaceCorners(const Object* object, std::vector<Vi>& faces) {
-  const Mesh* mesh = host::meshOf(object);
-  const int32_t faceCount = std::max<int32_t>(0, mesh->totpoly);
+  const host::FaceView view = host::facesOf(host::meshOf(object));
   try {
-    faces.resize(static_cast<size_t>(faceCount));
-    for (int32_t f = 0; f < faceCount; ++f) {
-      const MPoly& poly = mesh->mpoly[f];
-      const MLoop* corners = faceLoops(mesh->mloop, poly);
-      const int32_t k = corners != nullptr ? std::min(poly.totloop, kMaxCollectedCorners) : 0;
+    faces.resize(static_cast<size_t>(view.count));
+    for (int32_t f = 0; f < view.count; ++f) {
+      const FaceCorners corners = view.corners(f);
+      const int32_t k = std::min(corners.count, kMaxCollectedCorners);
       Vi& entry = faces[static_cast<size_t>(f)];
       entry.resize(static_cast<size_t>(k));
-      for (int32_t i = 0; i < k; ++i) entry[static_cast<size_t>(i)] = static_cast<int32_t>(corners[i].v);
+      for (int32_t i = 0; i < k; ++i) entry[static_cast<size_t>(i)] = static_cast<int32_t>(corners.loops[i].v);
     }
   } catch (...) {
     faces.clear();
@@ -179,7 +327,7 @@ void collectFaceCorners(const Object* object, std::vector<Vi>& faces) {
 void centresAndNormals(const Object* object, bool triangles, bool world, int32_t keyIndex, float* centres,
                        float* normals) {
   const Mesh* mesh = host::meshOf(object);
-  const int32_t faceCount = std::max<int32_t>(0, mesh->totpoly);
+  const host::FaceView faces = host::facesOf(mesh);
   if (triangles) {
     if (triangleCorners().empty()) {
       printListSize();
@@ -187,41 +335,26 @@ void centresAndNormals(const Object* object, bool triangles, bool world, int32_t
     }
   } else {
     printListSize();
-    console::narrow() << console::gbk("V面序Vi面点ξ= ") << faceCount << std::endl;
+    console::narrow() << console::gbk("V面序Vi面点ξ= ") << faces.count << std::endl;
   }
-  const PositionSource source = meshPositions(object, mesh, keyIndex);
-  float matrix[4][4];
-  if (world) std::copy(&object->obmat[0][0], &object->obmat[0][0] + 16, &matrix[0][0]);
+  Output out{centres, normals, world, {}};
+  if (world) std::copy(&object->obmat[0][0], &object->obmat[0][0] + 16, &out.m[0][0]);
+  // Without a mesh there are no positions: every list gets the neutral answer.
+  const PositionView positions = mesh != nullptr ? meshPositions(object, mesh, keyIndex) : PositionView();
 
-  auto emit = [&](int64_t k, const float* centre, const float* normal) {
-    float* c = centres + 3 * k;
-    float* n = normals + 3 * k;
-    if (world) {
-      math::transformByMatrix(matrix, centre, true, c);
-      math::transformByMatrix(matrix, normal, false, n);
-    } else {
-      math::copyFloats(centre, c, 3);
-      math::copyFloats(normal, n, 3);
-    }
-  };
-  float centre[3], normal[3];
   if (triangles) {
-    const std::vector<Triangle>& list = triangleCorners();
-    for (size_t k = 0; k < list.size(); ++k) {
-      const int32_t* corner = list[k].corner;
-      cornerListGeometry(source, 3, [corner](int32_t i) { return static_cast<int64_t>(corner[i]); }, centre, normal);
-      emit(static_cast<int64_t>(k), centre, normal);
-    }
+    const TriangleList list = triangleCorners();
+    putAll(out, static_cast<int64_t>(list.size), [&positions, &list](int64_t k) {
+      const int32_t* corner = list.data[k].corner;
+      return gather(positions, 3, [corner](int32_t i) { return static_cast<uint32_t>(corner[i]); });
+    });
     return;
   }
-  for (int32_t f = 0; f < faceCount; ++f) {
-    const MPoly& poly = mesh->mpoly[f];
-    const MLoop* corners = faceLoops(mesh->mloop, poly);
-    const int32_t count = corners != nullptr ? std::min(poly.totloop, kMaxCollectedCorners) : 0;
-    cornerListGeometry(source, count, [corners](int32_t i) { return static_cast<int64_t>(corners[i].v); }, centre,
-                       normal);
-    emit(f, centre, normal);
-  }
+  putAll(out, faces.count, [&positions, &faces](int64_t f) {
+    const FaceCorners corners = faces.corners(static_cast<int32_t>(f));
+    return gather(positions, std::min(corners.count, kMaxCollectedCorners),
+                  [&corners](int32_t i) { return corners.loops[i].v; });
+  });
 }
 
 }  // namespace kovra::mesh

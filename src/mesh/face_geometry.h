@@ -1,55 +1,49 @@
-// Face centres and normals over a mesh's own arrays, shared by the mesh exports.
+// Face centres and normals over a mesh's own arrays, shared by the mesh exports
+// (contracts: kovra/mesh.h).
 #pragma once
 
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "host/mesh_view.h"
 #include "kovra/records.h"
 #include "kovra/values.h"
 
 namespace kovra::mesh {
 
+using host::FaceCorners;
+using host::PositionView;
+
 // Faces of more corners are cut to this many in the face corner lists.
 inline constexpr int32_t kMaxCollectedCorners = 5;
 
-// The loops of one face, or null when its loop range is negative (the host never makes
-// one; the loop array has no count to check a non-negative range against).
-inline const MLoop* faceLoops(const MLoop* loops, const MPoly& poly) {
-  if (poly.loopstart < 0 || poly.totloop < 0) return nullptr;
-  return loops + poly.loopstart;
-}
-
-// Where positions come from: MVert.co (stride 20) or a key block's 3 floats per vertex,
-// `count` positions either way.
-struct PositionSource {
-  const MVert* verts = nullptr;
-  const float* keyData = nullptr;
-  int64_t count = 0;
-
-  // Position of vertex i, or null when i is outside the source.
-  const float* at(int64_t i) const {
-    if (i < 0 || i >= count) return nullptr;
-    return keyData != nullptr ? keyData + 3 * i : verts[i].co;
-  }
-};
-
-// A face's own vertex array: bounded by Mesh.totvert when the mesh is given, trusted
+// A caller's vertex array: bounded by Mesh.totvert when the mesh is given, trusted
 // without one.
-inline PositionSource vertexArray(const Mesh* mesh, const MVert* verts) {
-  return {verts, nullptr, mesh != nullptr ? mesh->totvert : std::numeric_limits<int64_t>::max()};
+inline PositionView vertexArray(const Mesh* mesh, const MVert* verts) {
+  return host::vertexPositions(verts, mesh != nullptr ? mesh->totvert : std::numeric_limits<int64_t>::max());
 }
 
-// Face centre: per-component sums in corner order divided by (float)totloop; (0, 0, 0) for
-// a face without corners, a negative loop range or a corner outside `source`.
-v faceCentre(const PositionSource& source, const MLoop* loops, const MPoly& poly);
-// The same centre into out[0..2]; false (out unspecified) for a face faceCentre answers
-// with (0, 0, 0) because it cannot be read.
-bool readableFaceCentre(const PositionSource& source, const MLoop* loops, const MPoly& poly, float* out);
+// The corners of `poly` in a caller's loop array, bounded by Mesh.totloop when the mesh is
+// given.
+inline FaceCorners cornersOf(const Mesh* mesh, const MLoop* loops, const MPoly& poly) {
+  return host::loopsOf(mesh, loops).corners(poly);
+}
+
+// The positions of the first `count` corners into out[0 .. count - 1]; false when one
+// names a vertex outside `positions`.
+bool cornerPositions(const PositionView& positions, const MLoop* loops, int32_t count, const float** out);
+
+// Face centre: per-component sums in corner order from 0, each divided by (float)count,
+// into out[0..2]; false (out unspecified) for a face without corners or with a corner
+// outside `positions`.
+bool readableFaceCentre(const PositionView& positions, const FaceCorners& corners, float* out);
+// The same centre, (0, 0, 0) where readableFaceCentre answers false.
+v faceCentre(const PositionView& positions, const FaceCorners& corners);
 
 // Mesh face normal (triangle and quad by cross product, more corners by Newell's method,
 // guarded normalisation); (0, 0, 1) for fewer than three corners or an unreadable face.
-void faceNormal(const PositionSource& source, const MLoop* loops, const MPoly& poly, float* out);
+void faceNormal(const PositionView& positions, const FaceCorners& corners, float* out);
 
 // Point-list normal of `count` points: three by (p0 - p1) x (p1 - p2), four or more by the
 // diagonals of the first four; unguarded normalisation. Fewer than three: (0, 0, 1).

@@ -59,12 +59,13 @@ struct Nearest {
 // Every face in index order, centres computed on the way; a face without a readable
 // centre (no corners, a broken loop range, a corner outside Mesh.totvert) has no position
 // and is never taken. -1 when no face qualifies.
-int32_t nearestFaceByScan(const Mesh& mesh, int32_t faceCount, const float* point, float tolerance) {
-  const PositionSource source = vertexArray(&mesh, mesh.mvert);
+int32_t nearestFaceByScan(const Mesh* mesh, const float* point, float tolerance) {
+  const PositionView positions = host::vertexPositions(mesh);
+  const host::FaceView faces = host::facesOf(mesh);
   Nearest nearest;
   float centre[3];
-  for (int32_t f = 0; f < faceCount; ++f) {
-    if (!readableFaceCentre(source, mesh.mloop, mesh.mpoly[f], centre)) continue;
+  for (int32_t f = 0; f < faces.count; ++f) {
+    if (!readableFaceCentre(positions, faces.corners(f), centre)) continue;
     if (outsideBox(centre, point, tolerance)) continue;
     nearest.offer(centre, point, f);
   }
@@ -77,14 +78,15 @@ int32_t nearestFaceByScan(const Mesh& mesh, int32_t faceCount, const float* poin
 // same as the scan's.
 class CentreIndex {
  public:
-  CentreIndex(const Mesh& mesh, int32_t faceCount) : mesh_(mesh), faceCount_(faceCount) {
-    const PositionSource source = vertexArray(&mesh, mesh.mvert);
-    centres_.resize(3 * static_cast<size_t>(faceCount));
-    byX_.reserve(static_cast<size_t>(faceCount));
-    for (int32_t f = 0; f < faceCount; ++f) {
+  explicit CentreIndex(const Mesh* mesh) : mesh_(mesh) {
+    const PositionView positions = host::vertexPositions(mesh);
+    const host::FaceView faces = host::facesOf(mesh);
+    centres_.resize(3 * static_cast<size_t>(faces.count));
+    byX_.reserve(static_cast<size_t>(faces.count));
+    for (int32_t f = 0; f < faces.count; ++f) {
       float* centre = &centres_[3 * static_cast<size_t>(f)];
       // A NaN x would break the order; such a centre is never taken anyway.
-      if (readableFaceCentre(source, mesh.mloop, mesh.mpoly[f], centre) && !std::isnan(centre[0]))
+      if (readableFaceCentre(positions, faces.corners(f), centre) && !std::isnan(centre[0]))
         byX_.push_back(f);
     }
     std::sort(byX_.begin(), byX_.end(), [this](int32_t a, int32_t b) {
@@ -96,11 +98,11 @@ class CentreIndex {
     // The bisection needs finite differences; anything else takes the scan.
     if (!(std::isfinite(point[0]) && std::isfinite(point[1]) && std::isfinite(point[2]) &&
           std::isfinite(tolerance) && tolerance >= 0.0f))
-      return nearestFaceByScan(mesh_, faceCount_, point, tolerance);
+      return nearestFaceByScan(mesh_, point, tolerance);
     const auto first = std::partition_point(byX_.begin(), byX_.end(),
-                                            [&](int32_t f) { return x(f) - point[0] < -tolerance; });
+                                            [this, point, tolerance](int32_t f) { return x(f) - point[0] < -tolerance; });
     const auto last =
-        std::partition_point(first, byX_.end(), [&](int32_t f) { return !(x(f) - point[0] > tolerance); });
+        std::partition_point(first, byX_.end(), [this, point, tolerance](int32_t f) { return !(x(f) - point[0] > tolerance); });
     Nearest nearest;
     for (auto it = first; it != last; ++it) {
       const float* centre = &centres_[3 * static_cast<size_t>(*it)];
@@ -113,8 +115,7 @@ class CentreIndex {
  private:
   float x(int32_t f) const { return centres_[3 * static_cast<size_t>(f)]; }
 
-  const Mesh& mesh_;
-  int32_t faceCount_;
+  const Mesh* mesh_;
   std::vector<float> centres_;  // faceCount by 3 floats
   std::vector<int32_t> byX_;    // faces with a readable centre, by centre x, then index
 };
@@ -144,9 +145,10 @@ void searchedSide(const Object& object, int32_t index, int32_t count, const floa
                   float* out) {
   math::zero3(out);
   if (index < 0 || index >= count) return;
-  const Mesh& mesh = *host::meshOf(&object);
+  const Mesh* meshRecord = host::meshOf(&object);
   const int32_t face = faces[index];
-  if (face < 0 || face >= mesh.totpoly) return;
+  if (face < 0 || face >= host::facesOf(meshRecord).count) return;
+  const Mesh& mesh = *meshRecord;
   const MPoly& poly = mesh.mpoly[face];
   v side = sideVector(mesh, mesh.mvert, poly, points, count, index);
   if (isZero(side.data())) side = sideVector(mesh, mesh.mvert, poly, points, count, 0);
@@ -160,12 +162,11 @@ void searchedSide(const Object& object, int32_t index, int32_t count, const floa
 }  // namespace
 
 bool nearestFaces(const Object* object, const float* points, int32_t count, float tolerance, int32_t* faces) {
-  const Mesh& mesh = *host::meshOf(object);
-  const int32_t faceCount = std::max<int32_t>(0, mesh.totpoly);
+  const Mesh* mesh = host::meshOf(object);
   std::optional<CentreIndex> index;
-  if (count >= kIndexFromPoints && faceCount >= kIndexFromFaces) {
+  if (count >= kIndexFromPoints && host::facesOf(mesh).count >= kIndexFromFaces) {
     try {
-      index.emplace(mesh, faceCount);
+      index.emplace(mesh);
     } catch (...) {
       index.reset();  // out of memory: scan instead
     }
@@ -178,7 +179,7 @@ bool nearestFaces(const Object* object, const float* points, int32_t count, floa
       continue;
     }
     const float* point = points + 3 * static_cast<int64_t>(i);
-    const int32_t face = index ? index->nearest(point, tolerance) : nearestFaceByScan(mesh, faceCount, point, tolerance);
+    const int32_t face = index ? index->nearest(point, tolerance) : nearestFaceByScan(mesh, point, tolerance);
     if (face < 0) {
       failed = true;
       continue;
@@ -192,7 +193,7 @@ bool nearestFaces(const Object* object, const float* points, int32_t count, floa
 v sideVector(const Mesh& mesh, const MVert* verts, const MPoly& poly, const float* points, int32_t end,
              int32_t start) {
   float normal[3];
-  faceNormal(vertexArray(&mesh, verts), mesh.mloop, poly, normal);
+  faceNormal(vertexArray(&mesh, verts), cornersOf(&mesh, mesh.mloop, poly), normal);
   for (int64_t i = std::max<int32_t>(start, 0); i < static_cast<int64_t>(end) - 1; ++i) {
     const float* p = points + 3 * i;
     float segment[3];
@@ -206,11 +207,11 @@ v sideVector(const Mesh& mesh, const MVert* verts, const MPoly& poly, const floa
 
 v faceXDirection(const Mesh& mesh, const MVert* verts, const MPoly& poly) {
   v x;
-  const MLoop* corners = faceLoops(mesh.mloop, poly);
-  if (corners == nullptr || poly.totloop < 2) return x;
-  const PositionSource source = vertexArray(&mesh, verts);
-  const float* c0 = source.at(corners[0].v);
-  const float* c1 = source.at(corners[1].v);
+  const FaceCorners corners = cornersOf(&mesh, mesh.mloop, poly);
+  if (corners.count < 2) return x;
+  const PositionView positions = vertexArray(&mesh, verts);
+  const float* c0 = positions.at(corners.loops[0].v);
+  const float* c1 = positions.at(corners.loops[1].v);
   if (c0 == nullptr || c1 == nullptr) return x;
   math::subtract3(c0, c1, x.data());
   return x;

@@ -12,6 +12,7 @@
 // One thread at a time; no locks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,7 +25,17 @@ struct Triangle {
   int32_t corner[3];
 };
 
-const std::vector<Triangle>& triangleCorners();
+// The triangle corner list as it stands (valid until the next rebuild).
+struct TriangleList {
+  const Triangle* data;
+  size_t size;
+
+  bool empty() const { return size == 0; }
+  const Triangle* begin() const { return data; }
+  const Triangle* end() const { return data + size; }
+};
+
+TriangleList triangleCorners();
 const Vv& triangleCentres();
 
 // Replaces the triangle corner list with the fan triangulation of the object's mesh and

@@ -18,11 +18,13 @@ void applyObjectBrush(const Object* brush, int32_t keyIndex, float radius, const
   std::memcpy(matrix, target->obmat, sizeof matrix);
   float brushLocation[3];
   std::memcpy(brushLocation, brush->loc, sizeof brushLocation);
-  const int32_t count = std::min({host::meshOf(target)->totvert, block->totelem, reference->totelem});
+  const host::PositionView basis = host::keyPositions(reference);
+  const host::Positions<float> shaped =
+      host::keyPositions(block).prefix(std::min<int64_t>(host::vertexCount(target), basis.size()));
 
-  for (int32_t i = 0; i < count; ++i) {
-    const float* r = reference->data + 3 * static_cast<int64_t>(i);
-    float* p = block->data + 3 * static_cast<int64_t>(i);
+  for (int64_t i = 0; i < shaped.size(); ++i) {
+    const float* r = basis.row(i);
+    float* p = shaped.row(i);
     float worldReference[3], worldPoint[3];
     math::transformByMatrix(matrix, r, true, worldReference);
     math::transformByMatrix(matrix, p, true, worldPoint);

@@ -74,7 +74,8 @@ void printArrayRecord(const Object* object) {
 
 void printAndSelectVertices(const Object* object) {
   Mesh* mesh = host::meshOf(object);
-  for (int32_t i = 0; mesh != nullptr && mesh->mvert != nullptr && i < mesh->totvert; ++i) {
+  const int64_t count = host::vertexPositions(mesh).size();
+  for (int64_t i = 0; i < count; ++i) {
     MVert& vertex = mesh->mvert[i];
     console::print("此点i旗%d %f\n", vertex.flag, vertex.co[0]);
     vertex.flag = 1;

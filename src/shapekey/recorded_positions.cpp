@@ -12,12 +12,11 @@
 namespace kovra::shapekey {
 
 void applyRecordedPosition(const Object* object, int32_t vertex, const float* position, int32_t keyIndex) {
-  KeyBlock* block = keyBlockOf(object, keyIndex);
-  if (block == nullptr || block->data == nullptr || vertex < 0 || vertex >= block->totelem) {
+  float* to = host::keyPositions(keyBlockOf(object, keyIndex)).at(vertex);
+  if (to == nullptr) {
     console::print("C==没有f3SK位置\n");
     return;
   }
-  float* to = block->data + 3 * static_cast<int64_t>(vertex);
   to[0] = position[0];
   to[1] = position[1];
   to[2] = position[2];
@@ -48,13 +47,13 @@ void applyActivePreset(const Object* object, int32_t keyIndex) {
   if (recorded == nullptr || block->data == nullptr || object->type != OB_MESH) return;
 
   const properties::Collection items = properties::collectionOf(recorded);
-  const int32_t count = std::min({mesh->totvert, items.count, block->totelem});
-  for (int32_t i = 0; i < count; ++i) {
+  const host::Positions<float> rows = host::keyPositions(block).prefix(std::min(host::vertexCount(object), items.count));
+  for (int32_t i = 0; i < rows.size(); ++i) {
     const IDProperty* item = &items.items[i];
     double x, y, z;
     if (!properties::numberAt(item, 0, x) || !properties::numberAt(item, 1, y) || !properties::numberAt(item, 2, z))
       continue;
-    float* to = block->data + 3 * static_cast<int64_t>(i);
+    float* to = rows.row(i);
     to[0] = static_cast<float>(x);
     to[1] = static_cast<float>(y);
     to[2] = static_cast<float>(z);

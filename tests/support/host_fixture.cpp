@@ -126,6 +126,7 @@ Mesh* HostFixture::mesh(const std::string& name, const MeshLayout& layout) {
   me->totpoly = static_cast<int32_t>(layout.polygons.size());
   me->mpoly = static_cast<MPoly*>(allocate(sizeof(MPoly) * std::max<size_t>(1, layout.polygons.size())));
   me->mloop = static_cast<MLoop*>(allocate(sizeof(MLoop) * std::max<size_t>(1, loops)));
+  me->totloop = static_cast<int32_t>(loops);
   int32_t loop = 0;
   for (size_t p = 0; p < layout.polygons.size(); ++p) {
     me->mpoly[p].loopstart = loop;
