@@ -1,104 +1,326 @@
 // The parent/child registry and its editing operations.
+//
+// Beside the ordered map the registry keeps a hash index of its keys: for each key its
+// list, the set of its children (so an add checks for a duplicate without scanning the
+// list) and whether the nesting walk is below it right now (so meeting an object of the
+// current path again costs one look-up, not a scan of the path). The index changes only
+// together with the map, and every edit either completes or leaves both as they were.
 #include "hierarchy/registry.h"
 
-#include <algorithm>
+#include <cstring>
+#include <exception>
 #include <ostream>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
+#include "hierarchy/names.h"
+#include "host/lists.h"
 #include "text/console.h"
 
 namespace kovra::hierarchy {
 
 namespace {
 
+// ---- Records without recursion ----------------------------------------------------------
+
+// A record with the fields of `from` and no nested records.
+void appendShallow(ChildList& to, const ChildRecord& from) {
+  ChildRecord& copy = to.emplace_back();
+  copy.o = from.o;
+  copy.parent = from.parent;
+  std::memcpy(copy.matrix, from.matrix, sizeof copy.matrix);
+}
+
+// Fills the empty `to` with a deep copy of `from`, level by level from an explicit stack.
+// Each list is filled completely before any of its records' lists, so the addresses the
+// stack holds stay valid.
+void copyNested(const ChildList& from, ChildList& to) {
+  std::vector<std::pair<const ChildList*, ChildList*>> pending{{&from, &to}};
+  while (!pending.empty()) {
+    const auto [source, target] = pending.back();
+    pending.pop_back();
+    target->reserve(source->size());
+    for (const ChildRecord& record : *source) appendShallow(*target, record);
+    for (std::size_t i = 0; i < source->size(); ++i)
+      if (!(*source)[i].Vpare.empty()) pending.emplace_back(&(*source)[i].Vpare, &(*target)[i].Vpare);
+  }
+}
+
+// Destroys `list` without allocating: clears a deepest list that still holds nested
+// records, from the top again each time. Slow on deep nests; only used when memory for the
+// fast way ran out.
+void dismantleInPlace(ChildList& list) noexcept {
+  while (!list.empty()) {
+    ChildList* at = &list;
+    for (;;) {
+      ChildRecord* deeper = nullptr;
+      for (ChildRecord& record : *at)
+        if (!record.Vpare.empty()) {
+          deeper = &record;
+          break;
+        }
+      if (deeper == nullptr) break;
+      at = &deeper->Vpare;
+    }
+    at->clear();
+  }
+}
+
+// Destroys `list` with the nested lists moved onto an explicit stack first, so that every
+// record is destroyed with an empty list of its own.
+void releaseNested(ChildList& list) noexcept {
+  if (list.empty()) return;
+  std::vector<ChildList> pending;
+  ChildList current;
+  current.swap(list);
+  for (;;) {
+    for (ChildRecord& record : current) {
+      if (record.Vpare.empty()) continue;
+      try {
+        pending.push_back(std::move(record.Vpare));  // leaves record.Vpare empty
+      } catch (const std::exception&) {
+        dismantleInPlace(record.Vpare);
+      }
+    }
+    current.clear();
+    if (pending.empty()) return;
+    current = std::move(pending.back());
+    pending.pop_back();
+  }
+}
+
+// ---- The registry and its key index ----------------------------------------------------
+
+struct KeyState {
+  ChildList* records = nullptr;                // the key's list in the map
+  std::unordered_set<const Object*> children;  // the `o` of every record of that list
+  bool onPath = false;                         // the nesting walk is below this key
+};
+
 Registry gRegistry;
+std::unordered_map<const Object*, KeyState> gKeys;
 
 int keyCount() { return static_cast<int>(gRegistry.size()); }
 
-// The keep rule of the rebuild: an old nested list that still shares a child, with as many
-// nested records, with the registry's list is left as it is.
-bool stillMatches(const ChildList& current, const ChildList& nested) {
-  return std::any_of(current.begin(), current.end(), [&](const ChildRecord& a) {
-    return std::any_of(nested.begin(), nested.end(),
-                       [&](const ChildRecord& b) { return a.o == b.o && a.Vpare.size() == b.Vpare.size(); });
-  });
+void dropEverything() noexcept {
+  gKeys.clear();
+  gRegistry.clear();
 }
 
-// Refills record.Vpare from the registry's list of record.o and descends into it. `path`
-// holds the key and the objects of the enclosing records: meeting one of them again means
-// the parent links loop, and the record closes the loop with an empty list instead of
-// nesting for ever.
-void nest(ChildRecord& record, std::vector<const Object*>& path) {
-  const auto entry = gRegistry.find(record.o);
-  if (entry == gRegistry.end()) return;
-  if (std::find(path.begin(), path.end(), record.o) != path.end()) {
-    record.Vpare.clear();
+// The keep rule of the rebuild: an old nested list that still shares a child, with as many
+// nested records, with the registry's list is left as it is. Long lists are matched
+// through a hash set of (child, nested count) of one side instead of every pair.
+struct ChildAndCount {
+  const Object* o;
+  std::size_t count;
+  bool operator==(const ChildAndCount& other) const { return o == other.o && count == other.count; }
+};
+struct ChildAndCountHash {
+  std::size_t operator()(const ChildAndCount& key) const {
+    return std::hash<const Object*>()(key.o) ^ (key.count * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+bool stillMatches(const ChildList& current, const ChildList& nested) {
+  if (current.size() * nested.size() <= 64) {
+    for (const ChildRecord& a : current)
+      for (const ChildRecord& b : nested)
+        if (a.o == b.o && a.Vpare.size() == b.Vpare.size()) return true;
+    return false;
+  }
+  const ChildList& small = current.size() <= nested.size() ? current : nested;
+  const ChildList& large = current.size() <= nested.size() ? nested : current;
+  std::unordered_set<ChildAndCount, ChildAndCountHash> seen;
+  seen.reserve(small.size());
+  for (const ChildRecord& a : small) seen.insert({a.o, a.Vpare.size()});
+  for (const ChildRecord& b : large)
+    if (seen.count({b.o, b.Vpare.size()}) != 0) return true;
+  return false;
+}
+
+// ---- Nesting -------------------------------------------------------------------------------
+
+// One list being refilled: its next record, and the key whose records it copies (on the
+// path while the frame is on the stack).
+struct Frame {
+  ChildList* list;
+  std::size_t next;
+  KeyState* owner;
+};
+
+// Refills the nested lists below one key's records, depth first in list order, from an
+// explicit stack. A record whose object is not a key keeps its list; one whose object is on
+// the path closes the loop with an empty list; any other keeps a still-matching list or
+// gets a deep copy of its object's records, and is walked in turn. A copy that runs out of
+// memory leaves that record's old list and throws; the caller resets the path flags.
+void nestBelow(KeyState& key, std::vector<Frame>& stack) {
+  stack.push_back({key.records, 0, &key});
+  key.onPath = true;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next == top.list->size()) {
+      top.owner->onPath = false;
+      stack.pop_back();
+      continue;
+    }
+    ChildRecord& record = (*top.list)[top.next++];
+    const auto found = gKeys.find(record.o);
+    if (found == gKeys.end()) continue;
+    KeyState& state = found->second;
+    if (state.onPath) {
+      record.Vpare.clear();
+      continue;
+    }
+    if (!stillMatches(*state.records, record.Vpare)) {
+      ChildList copy(*state.records);
+      record.Vpare.swap(copy);
+    }
+    stack.push_back({&record.Vpare, 0, &state});
+    state.onPath = true;
+  }
+}
+
+// Every key in ascending order. Throws std::bad_alloc with the path flags reset.
+void nestAll() {
+  std::vector<Frame> stack;
+  try {
+    for (auto& entry : gRegistry) nestBelow(gKeys.find(entry.first)->second, stack);
+  } catch (...) {
+    for (Frame& frame : stack) frame.owner->onPath = false;
+    throw;
+  }
+}
+
+void printRebuildLine() {
+  console::narrow() << console::gbk("ΔΔ再建父子嵌套关系 Do父Vpare子相对父ιGG.size") << gRegistry.size() << std::endl;
+}
+
+// Adds the record, or throws std::bad_alloc with the registry unchanged.
+void addOrThrow(Object* child) {
+  Object* parent = child->parent;
+  if (parent == nullptr) return;
+  const auto found = gKeys.find(parent);
+  if (found != gKeys.end()) {
+    KeyState& state = found->second;
+    const auto [slot, added] = state.children.insert(child);
+    if (!added) return;
+    try {
+      ChildRecord& record = state.records->emplace_back();
+      record.o = child;
+      record.parent = parent;
+    } catch (...) {
+      state.children.erase(slot);
+      throw;
+    }
+    console::print("在原来子物,再添加一个 =%.*s    父=%.*s   size= %d\n", printedLength(child->id.name), child->id.name,
+                   printedLength(parent->id.name), parent->id.name, keyCount());
     return;
   }
-  if (!stillMatches(entry->second, record.Vpare)) record.Vpare = entry->second;
-  path.push_back(record.o);
-  for (ChildRecord& nested : record.Vpare) nest(nested, path);
-  path.pop_back();
+  KeyState state;
+  state.children.insert(child);
+  const auto entry = gRegistry.emplace(parent, ChildList{}).first;
+  try {
+    ChildRecord& record = entry->second.emplace_back();
+    record.o = child;
+    record.parent = parent;
+    state.records = &entry->second;
+    gKeys.emplace(parent, std::move(state));
+  } catch (...) {
+    gRegistry.erase(entry);
+    throw;
+  }
+  console::print("添加了一个子物体=%.*s   父=%.*s   size= %d\n", printedLength(child->id.name), child->id.name,
+                 printedLength(parent->id.name), parent->id.name, keyCount());
 }
 
 }  // namespace
 
+// ---- Records -------------------------------------------------------------------------------
+
+ChildRecord::ChildRecord(const ChildRecord& other) : o(other.o), parent(other.parent) {
+  std::memcpy(matrix, other.matrix, sizeof matrix);
+  copyNested(other.Vpare, Vpare);
+}
+
+ChildRecord& ChildRecord::operator=(const ChildRecord& other) {
+  if (this != &other) {
+    ChildRecord copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+// `other` may lie inside this record's nested list: the old list is kept alive until the
+// fields are moved.
+ChildRecord& ChildRecord::operator=(ChildRecord&& other) noexcept {
+  if (this != &other) {
+    ChildList old;
+    old.swap(Vpare);
+    o = other.o;
+    parent = other.parent;
+    std::memcpy(matrix, other.matrix, sizeof matrix);
+    Vpare.swap(other.Vpare);
+  }
+  return *this;
+}
+
+ChildRecord::~ChildRecord() { releaseNested(Vpare); }
+
+// ---- Registry ------------------------------------------------------------------------------
+
 const Registry& registry() { return gRegistry; }
 
 const ChildList* childRecords(const Object* parent) {
-  const auto entry = gRegistry.find(const_cast<Object*>(parent));
-  return entry != gRegistry.end() ? &entry->second : nullptr;
+  const auto found = gKeys.find(parent);
+  return found != gKeys.end() ? found->second.records : nullptr;
 }
 
-void addChild(Object* child) {
-  Object* parent = child->parent;
-  if (parent == nullptr) return;
-  ChildRecord record;
-  record.o = child;
-  record.parent = parent;
-  const auto entry = gRegistry.find(parent);
-  if (entry != gRegistry.end()) {
-    ChildList& children = entry->second;
-    if (std::any_of(children.begin(), children.end(), [&](const ChildRecord& r) { return r.o == child; })) return;
-    children.push_back(std::move(record));
-    console::print("在原来子物,再添加一个 =%s    父=%s   size= %d\n", child->id.name, parent->id.name, keyCount());
-    return;
+void addChild(Object* child) noexcept {
+  try {
+    addOrThrow(child);
+  } catch (const std::exception&) {
   }
-  gRegistry.emplace(parent, ChildList{std::move(record)});
-  console::print("添加了一个子物体=%s   父=%s   size= %d\n", child->id.name, parent->id.name, keyCount());
 }
 
-void clear() {
+void clear() noexcept {
   console::print("ΔΔ清空父子层级GGLIB  size=%d  \n", keyCount());
-  gRegistry.clear();
+  dropEverything();
 }
 
-void removeParent(const Object* object) {
+void removeParent(const Object* object) noexcept {
   for (auto entry = gRegistry.begin(); entry != gRegistry.end();) {
-    console::print("总父=%s   \n", entry->first->id.name);
+    console::print("总父=%.*s   \n", printedLength(entry->first->id.name), entry->first->id.name);
     if (entry->first == object) {
+      gKeys.erase(object);
       entry = gRegistry.erase(entry);
-      console::print("删除这个物件从父子层级   %s   \n", object->id.name);
+      console::print("删除这个物件从父子层级   %.*s   \n", printedLength(object->id.name), object->id.name);
     } else {
       ++entry;
     }
   }
 }
 
-void rebuildNesting() {
-  console::narrow() << console::gbk("ΔΔ再建父子嵌套关系 Do父Vpare子相对父ιGG.size") << gRegistry.size() << std::endl;
-  std::vector<const Object*> path;
-  for (auto& [parent, children] : gRegistry) {
-    path.assign(1, parent);
-    for (ChildRecord& record : children) nest(record, path);
+void rebuildNesting() noexcept {
+  printRebuildLine();
+  try {
+    nestAll();
+  } catch (const std::exception&) {
   }
 }
 
-void buildFromScene(const bContext* context) {
+void buildFromScene(const bContext* context) noexcept {
   console::print(" ΔΔ场景建立父子LIB   \n");
   clear();
-  for (auto* base = static_cast<Base*>(context->data.scene->base.first); base != nullptr; base = base->next)
-    if (base->object->parent != nullptr) addChild(base->object);
-  rebuildNesting();
+  try {
+    if (const Scene* scene = context->data.scene)
+      for (const Base* base : host::linksOf<const Base>(&scene->base))
+        if (base->object != nullptr) addOrThrow(base->object);
+    printRebuildLine();
+    nestAll();
+  } catch (const std::exception&) {
+    dropEverything();
+  }
 }
 
 }  // namespace kovra::hierarchy

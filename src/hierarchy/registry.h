@@ -1,16 +1,14 @@
-// The parent/child registry: the library's own picture of the scene's hierarchy, kept
-// between calls.
+// The parent/child registry kept between calls (contracts: include/kovra/hierarchy.h).
 //
-// Each registered parent maps to the records of its children; each record carries a nested
-// copy of its child's own records, so a walk from a parent reaches every descendant without
-// reading the host. The keyframe interpolation reads it after moving an object:
+// The keyframe interpolation reads it after moving an object:
 //
 //   if (const ChildList* children = hierarchy::childRecords(object))
 //     for (const ChildRecord& child : *children) ...  // child.o, then child.Vpare, recursively
 //
-// The nesting is finite even when the host's parent links loop (see rebuildNesting), so such
-// a walk terminates; a record kept from an earlier nesting may still name an object again
-// further down after the host reparented. Readers never change it.
+// The nesting is finite even when the host's parent links loop, so such a walk terminates;
+// a record kept from an earlier nesting may still name an object again further down after
+// the host reparented. Readers never change it. A deep chain nests as deep as it is long:
+// records copy and destroy their nested lists without recursing per level.
 //
 // registry() and childRecords() are also reachable from outside the library under their C++
 // names (see KOVRA_function64.map) so that the test suite can inspect the registry; the
@@ -29,12 +27,20 @@ namespace kovra::hierarchy {
 struct ChildRecord;
 using ChildList = std::vector<ChildRecord>;
 
-// One child of a registered parent. A value: copying copies the nested list deeply.
+// One child of a registered parent. A value: copying copies the nested list deeply (may
+// throw std::bad_alloc); copying and destroying take no stack per nesting level.
 struct ChildRecord {
   Object* o = nullptr;       // the child
   Object* parent = nullptr;  // the child's Object.parent when the record was made
   float matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};  // identity, kept as is
   ChildList Vpare;           // nested copy of o's own records; empty until a rebuild
+
+  ChildRecord() = default;
+  ChildRecord(const ChildRecord& other);
+  ChildRecord(ChildRecord&& other) noexcept = default;
+  ChildRecord& operator=(const ChildRecord& other);
+  ChildRecord& operator=(ChildRecord&& other) noexcept;
+  ~ChildRecord();
 };
 
 // Parent -> its child records, keys in ascending pointer order; every key has a record.
@@ -46,26 +52,17 @@ KOVRA_INTERNAL_ENTRY const Registry& registry();
 // The child records of `parent`, or null when it is not a registered parent.
 KOVRA_INTERNAL_ENTRY const ChildList* childRecords(const Object* parent);
 
-// ---- editing (the registry exports) ------------------------------------------------------
+// ---- Editing (the registry exports) ------------------------------------------------------
 
-// " ΔΔ场景建立父子LIB   \n", then clear(), addChild() for every parented object of the
-// context's active scene in base order, and rebuildNesting().
-void buildFromScene(const bContext* context);
-
-// Adds a record for `child` to the list of its Object.parent (the key is created when
-// missing) and prints the new-parent or existing-parent line. Nothing happens, silently,
-// for an object without a parent or one already in its parent's list.
-void addChild(Object* child);
-
-// "ΔΔ清空父子层级GGLIB  size=%d  \n" with the key count, then removes every key.
-void clear();
-
-// Prints "总父=%s   \n" for every key in order and removes the entry of `object` as a
-// parent ("删除这个物件从父子层级   %s   \n"); records in which it is a child stay.
-void removeParent(const Object* object);
-
-// Writes the key count to the narrow stream, then refills the nested copies of every
-// record from the registry's lists, recursively.
-void rebuildNesting();
+// ΔΔ场景建立父子LIB: clear, add every parented object of the active scene, rebuild.
+void buildFromScene(const bContext* context) noexcept;
+// ΔΔ场景添加单个o子到父GGLIB: a record for `child` in its parent's list.
+void addChild(Object* child) noexcept;
+// ΔΔ清空父子层级GGLIB: removes every key.
+void clear() noexcept;
+// ΔΔ删除这个物从父子层级GG: removes `object`'s entry as a parent.
+void removeParent(const Object* object) noexcept;
+// ΔΔ再建父子嵌套关系: refills the nested copies of every record.
+void rebuildNesting() noexcept;
 
 }  // namespace kovra::hierarchy

@@ -1,54 +1,54 @@
 // Scene queries: direct children of an object, objects named by a property group's members.
 #include "hierarchy/scene_queries.h"
 
-#include <cstring>
-#include <string_view>
+#include <exception>
+#include <memory>
 
+#include "hierarchy/names.h"
+#include "host/lists.h"
 #include "text/console.h"
 
 namespace kovra::hierarchy {
 
-namespace {
-
-// A name field up to its terminator, never past the field.
-template <size_t N>
-std::string_view nameIn(const char (&field)[N]) {
-  return std::string_view(field, strnlen(field, N));
-}
-
-}  // namespace
-
-std::vector<Object*>* childrenOf(const Scene* scene, const Object* parent) {
-  auto* found = new std::vector<Object*>;
-  for (auto* base = static_cast<const Base*>(scene->base.first); base != nullptr; base = base->next) {
-    Object* object = base->object;
-    if (object->parent != parent) continue;
-    found->push_back(object);
-    console::print("添加了一个物体  %s\n", object->id.name);
+std::vector<Object*>* childrenOf(const Scene* scene, const Object* parent) noexcept {
+  try {
+    auto found = std::make_unique<std::vector<Object*>>();
+    for (const Base* base : host::linksOf<const Base>(&scene->base)) {
+      Object* object = base->object;
+      if (object == nullptr || object->parent != parent) continue;
+      found->push_back(object);
+      console::print("添加了一个物体  %.*s\n", printedLength(object->id.name), object->id.name);
+    }
+    return found.release();
+  } catch (const std::exception&) {
+    return nullptr;
   }
-  return found;
 }
 
-std::vector<Object*>* objectsNamedIn(const IDProperty* group, const Scene* scene) {
+std::vector<Object*>* objectsNamedIn(const IDProperty* group, const Scene* scene) noexcept {
   if (group == nullptr) {
     console::print("找不到属性");
     return nullptr;
   }
-  auto* found = new std::vector<Object*>;
-  for (auto* base = static_cast<const Base*>(scene->base.first); base != nullptr; base = base->next) {
-    Object* object = base->object;
-    console::print("场景物名=  %s\n", object->id.name);
-    for (auto* member = static_cast<const IDProperty*>(group->data.group.first); member != nullptr;
-         member = member->next) {
-      console::print("s属性名=  %s\n", member->name);
-      if (nameIn(member->name) == nameIn(object->id.name)) {
-        found->push_back(object);
-        console::print("找到了一个物体  %s\n", object->id.name);
-        break;
+  try {
+    auto found = std::make_unique<std::vector<Object*>>();
+    for (const Base* base : host::linksOf<const Base>(&scene->base)) {
+      Object* object = base->object;
+      if (object == nullptr) continue;
+      console::print("场景物名=  %.*s\n", printedLength(object->id.name), object->id.name);
+      for (const IDProperty* member : host::linksOf<const IDProperty>(&group->data.group)) {
+        console::print("s属性名=  %.*s\n", printedLength(member->name), member->name);
+        if (nameIn(member->name) == nameIn(object->id.name)) {
+          found->push_back(object);
+          console::print("找到了一个物体  %.*s\n", printedLength(object->id.name), object->id.name);
+          break;
+        }
       }
     }
+    return found.release();
+  } catch (const std::exception&) {
+    return nullptr;
   }
-  return found;
 }
 
 }  // namespace kovra::hierarchy

@@ -1,4 +1,5 @@
-// Scene queries that read the host's objects directly (not the registry).
+// Scene queries that read the host's objects directly, not the registry (contracts:
+// include/kovra/hierarchy.h).
 #pragma once
 
 #include <vector>
@@ -7,14 +8,10 @@
 
 namespace kovra::hierarchy {
 
-// The objects of the scene's bases whose Object.parent is `parent` (null: the root
-// objects), in base order, each printed as "添加了一个物体  %s\n". The caller deletes the
-// new vector.
-std::vector<Object*>* childrenOf(const Scene* scene, const Object* parent);
+// VoΔΔ找子级: the direct children of `parent` (null: the root objects) in base order.
+std::vector<Object*>* childrenOf(const Scene* scene, const Object* parent) noexcept;
 
-// The objects of the scene whose whole ID.name is the name of a member of `group`, in base
-// order, each at most once; prints every base and every member compared. A null group
-// prints "找不到属性" and gives null. The caller deletes the new vector.
-std::vector<Object*>* objectsNamedIn(const IDProperty* group, const Scene* scene);
+// VoΔΔ找属性里所有物: the scene's objects named by a member of `group`, in base order.
+std::vector<Object*>* objectsNamedIn(const IDProperty* group, const Scene* scene) noexcept;
 
 }  // namespace kovra::hierarchy
