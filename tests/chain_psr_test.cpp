@@ -200,14 +200,53 @@ TEST_F(ChainPsr, AComponentWithoutDifferenceStaysAtItsStart) {
   EXPECT_EQ(vec(o->loc), (Vec3{result[0], 2.5f, -3}));
 }
 
-TEST_F(ChainPsr, ZeroLengthSegmentAwayFromItsStartIsWrittenNonFinite) {
-  const float start[3] = {0, 0, 0}, end[3] = {10, 0, 0};
-  float result[3];
-  Object* o = host.object("OBZero");
-  interpolate(o, 1, 0, 0, start, end, 2, "P", result);
-  EXPECT_FALSE(std::isfinite(result[0]));
-  EXPECT_EQ(bitsOf(o->loc[0]), bitsOf(result[0]));
-  EXPECT_EQ(o->loc[1], 0.0f) << "no difference, no offset";
+// A segment of no length has arrived at every frame: the value is start + D, never a
+// division by zero.
+TEST_F(ChainPsr, SegmentWithoutLengthGivesTheArrivedValueAtEveryFrame) {
+  struct Case {
+    int32_t n, h, k;
+  } cases[] = {
+      {0, 1, 2}, {0, -3, 1}, {0, 7, 0}, {0, 5, -2}, {-1, 0, 2}, {-6, 2, 3}, {-6, -9, 1}, {INT32_MIN, 4, 2},
+  };
+  const F4 start = {0.1f, -2.0f, 3.5f, 0.3f}, end = {10.3f, -2.0f, -1.25f, 7.0f};
+  for (const Case& c : cases) {
+    for (const char* mode : {"P", "S", "R"}) {
+      SCOPED_TRACE(std::string(mode) + " n=" + std::to_string(c.n) + " h=" + std::to_string(c.h) +
+                   " k=" + std::to_string(c.k));
+      clearRegistry();
+      Object* o = host.object("OBZero");
+      Object* child = host.object("OBBelow", OB_EMPTY, o);
+      setVec(child->size, {1, 1, 1});
+      setVec(o->size, {1, 1, 1});
+      setMatrix(o->obmat, kBusyMatrix);
+      buildRegistry({o, child});
+      F4 result{};
+      interpolate(o, c.h, c.n, 1, start.data(), end.data(), c.k, mode, result.data());
+      for (int i = 0; i < 4; ++i) EXPECT_EQ(bitsOf(result[i]), bitsOf(start[i] + (end[i] - start[i]))) << i;
+      for (const Object* written : {o, child})
+        for (int i = 0; i < 4; ++i)
+          for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(written->obmat[i][j])) << i << j;
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(std::isfinite(o->loc[i]) && std::isfinite(o->rot[i]) && std::isfinite(o->size[i])) << i;
+      }
+    }
+    // Both ends of ΔΔPSR插值3 and its sockets.
+    Object* o = host.object("OBBoth");
+    setVec(o->size, {1, 1, 1});
+    bNodeSocket* sockets[3];
+    for (bNodeSocket*& socket : sockets) {
+      socket = host.socket("VALUE");
+      host.vectorValue(socket, {0, 0, 0});
+    }
+    const float ls[3] = {1, 2, 3}, le[3] = {4, -5, 6.5f}, rs[3] = {0, 0.5f, 0}, re[3] = {1, 0.25f, -1};
+    ΔΔPSR插值3(o, 100 + c.h, c.n, 100, 0, ls, le, rs, re, 0, 0, c.k, sockets[0], sockets[1], sockets[2]);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(bitsOf(o->loc[i]), bitsOf(ls[i] + (le[i] - ls[i]))) << "n=" << c.n << " h=" << c.h << " " << i;
+      EXPECT_EQ(bitsOf(o->rot[i]), bitsOf(rs[i] + (re[i] - rs[i]))) << "n=" << c.n << " h=" << c.h << " " << i;
+      const auto* value = static_cast<bNodeSocketValueVector*>(sockets[1]->default_value)->value;
+      EXPECT_EQ(bitsOf(value[i]), bitsOf(o->rot[i]));
+    }
+  }
 }
 
 // ---- ΔΔPSR插值: hold and no movement ---------------------------------------------------------------

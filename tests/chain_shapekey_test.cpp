@@ -23,8 +23,9 @@ namespace {
 
 using D3 = std::array<double, 3>;
 
-const wchar_t kStart[] = L"cp开始";
-const wchar_t kEnd[] = L"cp结束";
+// The names as the companion module holds them.
+const std::wstring kStart = L"cp开始";
+const std::wstring kEnd = L"cp结束";
 
 uint32_t bits(float f) {
   uint32_t u;
@@ -174,6 +175,28 @@ TEST(ChainShapeKey, HandValuesAndTheSegmentEnds) {
   EXPECT_EQ(wide.point(0)[0], static_cast<float>(kEnds[0][0]));
 }
 
+// A segment of no length has arrived: every point sits at its end position (D rounded to
+// float, added back to A in double precision), whatever the frame and the exponent.
+TEST(ChainShapeKey, SegmentWithoutLengthGivesTheEndPositions) {
+  struct Case {
+    int32_t n, h, k;
+  } cases[] = {{0, 3, 2}, {0, -1, 0}, {0, 0, 1}, {-4, 2, 2}, {-1, 9, -3}, {INT32_MIN, 1, 1}};
+  for (bool curve : {false, true}) {
+    for (const Case& c : cases) {
+      Morph m(curve, kStarts, kEnds);
+      m.run(3, 50 + c.h, c.n, 50, c.k);
+      for (int j = 0; j < 3; ++j) {
+        for (int axis = 0; axis < 3; ++axis) {
+          const float d = static_cast<float>(kEnds[j][axis] - kStarts[j][axis]);
+          const float want = static_cast<float>(static_cast<double>(d) + kStarts[j][axis]);
+          EXPECT_EQ(bits(m.point(j)[axis]), bits(want))
+              << (curve ? "curve" : "mesh") << " n=" << c.n << " h=" << c.h << " k=" << c.k << " point " << j;
+        }
+      }
+    }
+  }
+}
+
 TEST(ChainShapeKey, HoldLeavesTheShapeKeyWhateverTheFrame) {
   Morph m(false, kStarts, kEnds);
   const std::vector<float> before = m.floats(m.target);
@@ -224,11 +247,12 @@ TEST(ChainShapeKey, MissingOrMistypedPropertiesChangeNothing) {
     m.starts->type = IDP_IDPARRAY;
   }
 
-  // The wide names are looked up as given; null matches nothing.
+  // The wide names are looked up whole: an empty name or one a character longer matches
+  // nothing.
   Morph m(false, kStarts, kEnds);
   const std::vector<float> before = m.floats(m.target);
-  ΔΔShapeKey插值(3, 4, 10, 1, 2, 0, nullptr, kEnd, m.object);
-  ΔΔShapeKey插值(3, 4, 10, 1, 2, 0, kStart, nullptr, m.object);
+  ΔΔShapeKey插值(3, 4, 10, 1, 2, 0, std::wstring(), kEnd, m.object);
+  ΔΔShapeKey插值(3, 4, 10, 1, 2, 0, kStart, kEnd + L"x", m.object);
   EXPECT_EQ(m.floats(m.target), before);
 }
 

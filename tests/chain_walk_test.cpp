@@ -232,7 +232,7 @@ TEST_F(ChainTest, OutputGroupFeedKeepsTheStartFrame) {
   EXPECT_EQ(actual(group), 50);
 }
 
-TEST_F(ChainTest, TimingCreatesMissingPropertiesButNoActualFrame) {
+TEST_F(ChainTest, TimingCreatesMissingPropertiesTheActualFrameIncluded) {
   bNode* s = start("Start", 1);
   bNode* bare = host.node("KOVRA_NodePSR", "Bare", "old");
   host.addInput(bare, "INPUT");
@@ -240,11 +240,11 @@ TEST_F(ChainTest, TimingCreatesMissingPropertiesButNoActualFrame) {
   link(s, bare);
   link(bare, b);
   time(s);
-  // The bare node gets a node time (0) and an interface start; without "ip实际帧" it keeps
-  // none, and B is timed from the frame it would hold.
+  // The bare node gets a node time (0), an interface start and its actual frame; its stop
+  // time is only looked up.
   ASSERT_NE(bare->prop, nullptr);
   EXPECT_EQ(intOf(bare->prop, "ip节点时间"), 0);
-  EXPECT_EQ(actual(bare), kAbsent);
+  EXPECT_EQ(actual(bare), 1);
   EXPECT_EQ(member(bare->prop, "ip停止时间"), nullptr);
   EXPECT_EQ(interfaceStart(bare), 1);
   EXPECT_EQ(interfaceStart(b), 1);
@@ -253,7 +253,47 @@ TEST_F(ChainTest, TimingCreatesMissingPropertiesButNoActualFrame) {
   EXPECT_EQ(out,
             "idpω是 NULL   0 n->label= old  \n要找的字=ip节点时间\n+++ idpΩ is NULL ->data.val=  0ip节点时间\n"
             "idpω是 NULL   0 n->label= Bare  \n要找的字=ip接口开始时刻\n"
-            "+++ idpΩ is NULL ->data.val=  0ip接口开始时刻\n");
+            "+++ idpΩ is NULL ->data.val=  0ip接口开始时刻\n"
+            "idpω是 NULL   0 n->label= Bare  \n要找的字=ip实际帧\n+++IDP_AddToGroup  =0ip实际帧\n");
+}
+
+TEST_F(ChainTest, OnePassTimesAChainFedByNodesWithoutActualFrames) {
+  // Chain 1: S1 -> A -> B, whose key nodes have no "ip实际帧" yet; B feeds chain 2's start
+  // and C's "start_frame". The frames after one pass are those after two.
+  struct Snapshot {
+    int32_t s2Start, s2Actual, cActual, cStart, aActual, bActual;
+    bool operator==(const Snapshot& o) const {
+      return s2Start == o.s2Start && s2Actual == o.s2Actual && cActual == o.cActual && cStart == o.cStart &&
+             aActual == o.aActual && bActual == o.bActual;
+    }
+  };
+  bNode* s1 = start("S1", 3);
+  bNode* a = node("KOVRA_NodePSR", "A", {{"ip节点时间", 10}, {"ip停止时间", 2}});
+  bNode* b = node("KOVRA_NodeLocation", "B", {{"ip节点时间", 4}});
+  bNode* s2 = start("S2", 0);
+  bNode* c = key("C", 6, 1);
+  host.intValue(input(c, "start_frame"), 0);
+  link(s1, a);
+  link(a, b);
+  link(b, s2, "OUTPUT", "start_frame");
+  link(s2, c);
+  link(b, c, "NO_STOP", "start_frame");
+  auto snapshot = [this, s2, c, a, b]() {
+    return Snapshot{startFrameValue(s2), actual(s2), actual(c), startFrameValue(c), actual(a), actual(b)};
+  };
+  // The user times chain 1, then chain 2 (which takes its start from B).
+  time(s1);
+  time(c);
+  const Snapshot once = snapshot();
+  EXPECT_EQ(once.aActual, 15);  // 3 + 10 + 2
+  EXPECT_EQ(once.bActual, 19);
+  EXPECT_EQ(once.s2Start, 19);
+  EXPECT_EQ(once.s2Actual, 19);
+  EXPECT_EQ(once.cStart, 19) << "the later of S2's frame and B's less its (absent) stop time";
+  EXPECT_EQ(once.cActual, 26);
+  time(s1);
+  time(c);
+  EXPECT_TRUE(snapshot() == once) << "pressing the buttons again changes nothing";
 }
 
 TEST_F(ChainTest, NoStartNodeUpstreamIsReported) {

@@ -10,17 +10,18 @@
 //
 // Node graphs may hold cycles and chains that never reach a start node: every export ends
 // on any graph.
-//
-// Each section below stands on its own (its own includes and C-linkage block).
 #pragma once
 
-// ==== Chain timing and walk ====
 #include <cstdint>
+#include <string>
 
 #include "kovra/api.h"
 #include "kovra/records.h"
+#include "kovra/values.h"
 
 KOVRA_BEGIN_DECL
+
+// ---- Chain timing and walk --------------------------------------------------------------
 
 /// Times the chain that `node` belongs to, and every node downstream of its start.
 /// Inputs: tree (its links; null: a tree without links), node (any node of the chain;
@@ -34,9 +35,11 @@ KOVRA_BEGIN_DECL
 /// what feeds its "start_frame" socket) and its "ip实际帧" (start + "ip节点时间" +
 /// "ip停止时间"; a start node's start is its frame). A node reached along several paths
 /// is timed once per path and the last timing stays. A link back to a node whose timing
-/// is in progress (a cycle) is not followed, and one pass follows at most (links in the
-/// tree)² links. A node without "ip实际帧" is given none; the pass goes on from the
-/// frame it would hold.
+/// is in progress (a cycle) is not followed, and one pass follows at most
+/// max((links in the tree)², 2^20) links, which bounds graphs whose paths multiply.
+/// Every property the pass reads or writes is found or created (created with 0, traced,
+/// the node relabelled, a line logged), "ip停止时间" of a node reached excepted: it is
+/// only looked up (0 when absent).
 /// No start node upstream (a node without a linked "INPUT" socket, or a cycle): prints
 /// " 找不到开始节点    \n" and changes nothing.
 KOVRA_API void ΔΔUPDATE本链节点时刻(kovra::bNodeTree* tree, kovra::bNode* node) KOVRA_NOEXCEPT;
@@ -59,16 +62,8 @@ KOVRA_API void ΔΔUPDATE本链节点时刻(kovra::bNodeTree* tree, kovra::bNode
 KOVRA_API void ΔΔ计算链节点数与路径点数(kovra::bNodeTree* tree, kovra::bNode* node, int32_t objectCount,
                                       int32_t* out) KOVRA_NOEXCEPT;
 
-KOVRA_END_DECL
-// ==== end Chain timing and walk ====
 
-// ==== Keyframe interpolation ====
-#include <cstdint>
-
-#include "kovra/api.h"
-#include "kovra/records.h"
-
-KOVRA_BEGIN_DECL
+// ---- Keyframe interpolation -------------------------------------------------------------
 
 /// Eases a location, rotation or scale between a segment's two keys and writes it into the
 /// object (through Δ赋值PSR).
@@ -90,7 +85,8 @@ KOVRA_BEGIN_DECL
 /// D - pow((float)t * step / half, k) * half with t = (m + (n & 1)) - h + m (n - h for
 /// n >= 0); a pow term is 0 when half is exactly 0.
 /// pow is an integer power by squaring on |k|, inverted for k < 0; k = 0 gives 1 (every
-/// frame halfway). n = 0 away from h = 0 gives non-finite values, written as they are.
+/// frame halfway). A segment of no length (n <= 0) has arrived at every frame: the offset
+/// is D, whatever h and k, so nothing non-finite is written.
 KOVRA_API void ΔΔPSR插值(void* unused, int32_t objectIndex, int32_t nodeIndex, kovra::bNode* cacheNode,
                        kovra::Object* object, int32_t frame, int32_t n, int32_t segmentStart, uint8_t componentFlag,
                        uint8_t hold, uint8_t cache, const float* start, const float* end, int32_t k,
@@ -137,7 +133,7 @@ KOVRA_API void Δ赋值PSR(kovra::Object* object, kovra::bNode* cacheNode, int32
 /// each); unused, unused2 (not read); k.
 /// location := locationStart + ease(locationEnd - locationStart) and the same for rotation,
 /// with the ease kernel of ΔΔPSR插值 at h = frame - segmentStart (no special case for
-/// h == n). Object.loc := location, Object.rot := rotation, obmat's row 3 := location (the
+/// h == n; n <= 0 gives the end values). Object.loc := location, Object.rot := rotation, obmat's row 3 := location (the
 /// parent is not taken into account), its 3x3 block := R(rotation) and [3][3] := 1, then
 /// row i scaled by Object.size[i] unless it is exactly 1. Descendants are not updated.
 /// Outputs: the three floats of locationSocket's vector value := location, those of
@@ -149,30 +145,22 @@ KOVRA_API void ΔΔPSR插值3(kovra::Object* object, int32_t frame, int32_t n, i
                         int32_t k, kovra::bNodeSocket* locationSocket, kovra::bNodeSocket* rotationSocket,
                         kovra::bNodeSocket* rotationSocket2) KOVRA_NOEXCEPT;
 
-KOVRA_END_DECL
-// ==== end Keyframe interpolation ====
 
-// ==== Shape-key interpolation ====
-#include <cstdint>
-
-#include "kovra/api.h"
-#include "kovra/records.h"
-
-KOVRA_BEGIN_DECL
+// ---- Shape-key interpolation ------------------------------------------------------------
 
 /// Morphs a mesh or curve object's first shape key after the basis (its second key block)
 /// between two recorded point sets, with the ease kernel of ΔΔPSR插值.
 /// Inputs: pointCount (points 0 .. pointCount - 1; 0 or less: none); frame, n (the segment
 /// length in frames), segmentStart; k (the ease exponent); hold (non-zero: return at once,
-/// nothing read or written); startName, endName (wide names of the two collections; null
-/// matches nothing); object (not null unless hold is set).
+/// nothing read or written); startName, endName (wide names of the two collections, as the
+/// companion module holds them); object (not null unless hold is set).
 /// Point sets: the collections startName and endName of the object's "SHAPEKEY"."MESH"
 /// group (a mesh object) or "SHAPEKEY"."CURVE" group (a curve object); element j is an
 /// array of three doubles (ints and floats are read as their values), point j's position.
 /// With h = frame - segmentStart, for every point j held by both sets and by the key block
 /// (its totelem): D := B - A per component in double precision, rounded to float, A and B
-/// being the start and end positions; offset := the ease kernel of D at h (three components,
-/// odd = n & 1); the first three floats of point j of the second key block's data
+/// being the start and end positions; offset := the ease kernel of D at h (three components;
+/// D itself for n <= 0); the first three floats of point j of the second key block's data
 /// := offset + A in double precision, rounded to float. Points are 3 floats apart for a
 /// mesh and 4 for a curve (the fourth float is never written); the basis is never written.
 /// At h = 0 a point sits at A, at h = n (k >= 1) at B; equal A and B stay put.
@@ -182,20 +170,11 @@ KOVRA_BEGIN_DECL
 /// key block or it has no data. A point whose element holds fewer than three numbers in
 /// either set is left as it was.
 KOVRA_API void ΔΔShapeKey插值(int32_t pointCount, int32_t frame, int32_t n, int32_t segmentStart, int32_t k,
-                             uint8_t hold, const wchar_t* startName, const wchar_t* endName,
+                             uint8_t hold, const std::wstring& startName, const std::wstring& endName,
                              kovra::Object* object) KOVRA_NOEXCEPT;
 
-KOVRA_END_DECL
-// ==== end Shape-key interpolation ====
 
-// ==== Chain curve ====
-#include <cstdint>
-
-#include "kovra/api.h"
-#include "kovra/records.h"
-#include "kovra/values.h"
-
-KOVRA_BEGIN_DECL
+// ---- Chain curve ------------------------------------------------------------------------
 
 /// Fits a uniform cubic B-spline through points and samples it segment by segment.
 /// Inputs: pointCount N (the first N elements of *points are fitted; a list holding fewer
@@ -254,16 +233,8 @@ KOVRA_API void ΔΔ计算本链节点曲线loc(kovra::bNode* node, kovra::Object
 KOVRA_API void ΔΔ计算前后节点位置(const float* a, const float* b, const float* c, const float* d, float t,
                                 float* out) KOVRA_NOEXCEPT;
 
-KOVRA_END_DECL
-// ==== end Chain curve ====
 
-// ==== Node highlight ====
-#include <cstdint>
-
-#include "kovra/api.h"
-#include "kovra/records.h"
-
-KOVRA_BEGIN_DECL
+// ---- Node highlight ---------------------------------------------------------------------
 
 /// Flashes the playing node in the host's custom node colour, or switches that colour off.
 ///
@@ -294,4 +265,3 @@ KOVRA_API void ΔΔ节点渐变色(kovra::bScreen* screen, kovra::bNode* node, f
                           char* toggle) KOVRA_NOEXCEPT;
 
 KOVRA_END_DECL
-// ==== end Node highlight ====

@@ -81,9 +81,9 @@ class TimingPass {
 
     const int32_t arrive = isStart ? start : framesPlus(start, valueOf(nodeTime));
     const int32_t stop = valueOf(properties::findByWideName(target->prop, kStopTime));
-    // A node without "ip实际帧" keeps none; the pass goes on with the frame it would hold.
+    // Created when missing: a chain fed from this node then gets its frame on the first pass.
     const int32_t actual = framesPlus(arrive, stop);
-    setValue(properties::findByWideName(target->prop, kActualFrame), actual);
+    setValue(nodeInt(target, kActualFrame), actual);
     propagate(target, stop, actual);
   }
 

@@ -9,10 +9,10 @@
 #include "chain/node_properties.h"
 #include "math/vector_ops.h"
 #include "properties/properties.h"
+#include "properties/values.h"
 #include "text/console.h"
 
 namespace kovra::chain {
-
 namespace {
 
 enum class Target { Location, Scale, Rotation, Nothing };
@@ -63,29 +63,26 @@ void setRotation(float matrix[4][4], const float* euler) {
 
 // Cache mode, first step: the clock value "idx" at which the key node begins. False when
 // the assignment ends here (no clock collection, node index -1, no element, no "idx").
-bool cachedClock(const bNode* cacheNode, int32_t nodeIndex, int32_t& base) {
-  const IDProperty* clocks = properties::findByWideName(cacheNode->prop, kNodeClock);
+bool cachedClock(const CurveCacheSlot& cache, int32_t& base) {
+  const IDProperty* clocks = properties::findByWideName(cache.node->prop, kNodeClock);
   if (clocks == nullptr) return false;
-  if (nodeIndex == -1) {
+  if (cache.nodeIndex == -1) {
     console::print("ip从开始第几个节点==-1 ");
     return false;
   }
-  const IDProperty* element = collectionElement(clocks, nodeIndex);
+  const IDProperty* element = collectionElement(clocks, cache.nodeIndex);
   if (element == nullptr) return false;
-  const IDProperty* idx = properties::findByWideName(element, kClockValue);
-  if (idx == nullptr || idx->type != IDP_INT) return false;
-  base = idx->data.val;
-  return true;
+  return properties::intValue(properties::findByWideName(element, kClockValue), base);
 }
 
 // Cache mode, location or rotation: replaces `value` by `member` ("fvp3loc" or
 // "fvp3euler") of the cached point base + h - 1 of the object. A cache without the
 // object's point list, or a point without three floats of `member`, leaves `value` as it
 // is. False (after `missingPoint`) when the point list has no such point.
-bool readCachedPoint(const bNode* cacheNode, int32_t objectIndex, int32_t h, int32_t base, const wchar_t* member,
+bool readCachedPoint(const CurveCacheSlot& cache, int32_t h, int32_t base, const wchar_t* member,
                      const char* missingPoint, float* value) {
-  const IDProperty* objects = properties::findByWideName(cacheNode->prop, kCurveCache);
-  const IDProperty* element = collectionElement(objects, objectIndex);
+  const IDProperty* objects = properties::findByWideName(cache.node->prop, kCurveCache);
+  const IDProperty* element = collectionElement(objects, cache.objectIndex);
   if (element == nullptr) return true;
   const IDProperty* points = properties::findByWideName(element, kCurvePoints);
   if (points == nullptr || points->type != IDP_IDPARRAY) return true;
@@ -114,14 +111,13 @@ void eulerMatrix(const float* euler, float out[3][3]) {
   out[2][2] = static_cast<float>(cy * cx);
 }
 
-void assignPSR(Object* object, const bNode* cacheNode, int32_t objectIndex, int32_t nodeIndex, int32_t h, float* value,
-               const char* mode, bool cacheMode) {
+void assignPSR(Object* object, const CurveCacheSlot& cache, int32_t h, float* value, const char* mode) {
   int32_t base = h;
-  if (cacheMode && !cachedClock(cacheNode, nodeIndex, base)) return;
+  if (cache.enabled && !cachedClock(cache, base)) return;
 
   switch (targetOf(mode)) {
     case Target::Location:
-      if (cacheMode && !readCachedPoint(cacheNode, objectIndex, h, base, kKeyLocation,
+      if (cache.enabled && !readCachedPoint(cache, h, base, kKeyLocation,
                                         "没有  fvp3缓存loc 属性  %d   i=%d    \n", value))
         return;
       throughParent(object, value, object->obmat[3]);
@@ -136,7 +132,7 @@ void assignPSR(Object* object, const bNode* cacheNode, int32_t objectIndex, int3
       break;
     }
     case Target::Rotation:
-      if (cacheMode && !readCachedPoint(cacheNode, objectIndex, h, base, kKeyEuler,
+      if (cache.enabled && !readCachedPoint(cache, h, base, kKeyEuler,
                                         "没有  fvp3缓存euler 属性  %d   i=%d    \n", value))
         return;
       std::memcpy(object->rot, value, sizeof object->rot);
@@ -159,29 +155,27 @@ void assignPSR(Object* object, const bNode* cacheNode, int32_t objectIndex, int3
   if (const hierarchy::ChildList* children = hierarchy::childRecords(object)) applyToChildren(object, *children);
 }
 
-void interpolatePSR(int32_t objectIndex, int32_t nodeIndex, const bNode* cacheNode, Object* object, int32_t frame,
-                    int32_t n, int32_t segmentStart, uint8_t componentFlag, bool hold, bool cacheMode,
-                    const float* start, const float* end, int32_t k, const char* mode, float* result) {
-  const int count = componentFlag == 1 ? 4 : 3;
+void interpolatePSR(Object* object, const CurveCacheSlot& cache, const Segment& segment, bool hold, const float* start,
+                    const float* end, const char* mode, float* result) {
+  const int count = segment.count;
   if (hold) return math::copyFloats(start, result, count);
-  const int32_t h = framesMinus(frame, segmentStart);
   float value[4];
   for (int c = 0; c < count; ++c) value[c] = end[c] - start[c];
   if (value[0] == 0.0f && value[1] == 0.0f && value[2] == 0.0f) return math::copyFloats(start, result, count);
-  if (h != n) easeSegment(value, h, n, n & 1, componentFlag, k, value);
+  // At h == n the offset is the difference itself.
+  if (segment.h != segment.n) easeSegment(segment, value, value);
   for (int c = 0; c < count; ++c) value[c] = start[c] + value[c];
-  assignPSR(object, cacheNode, objectIndex, nodeIndex, h, value, mode, cacheMode);
+  assignPSR(object, cache, segment.h, value, mode);
   math::copyFloats(value, result, count);
 }
 
-void interpolateLocationRotation(Object* object, int32_t frame, int32_t n, int32_t segmentStart,
-                                 const float* locationStart, const float* locationEnd, const float* rotationStart,
-                                 const float* rotationEnd, int32_t k, bNodeSocket* locationSocket,
-                                 bNodeSocket* rotationSocket, bNodeSocket* rotationSocket2) {
-  const int32_t h = framesMinus(frame, segmentStart);
-  const auto eased = [&](const float* from, const float* to, float* out) {
+void interpolateLocationRotation(Object* object, const Segment& segment, const float* locationStart,
+                                 const float* locationEnd, const float* rotationStart, const float* rotationEnd,
+                                 bNodeSocket* locationSocket, bNodeSocket* rotationSocket,
+                                 bNodeSocket* rotationSocket2) {
+  const auto eased = [&segment](const float* from, const float* to, float* out) {
     math::subtract3(to, from, out);
-    easeSegment(out, h, n, n & 1, 0, k, out);
+    easeSegment(segment, out, out);
     math::add3(from, out, out);
   };
   float location[3], rotation[3];

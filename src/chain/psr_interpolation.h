@@ -8,10 +8,20 @@
 
 #include <cstdint>
 
+#include "chain/ease.h"
 #include "hierarchy/registry.h"
 #include "kovra/records.h"
 
 namespace kovra::chain {
+
+// Where cache mode reads the curve cache: the cache node, the object's index in the chain
+// and the key node's "ip从开始第几个节点". Nothing of it is read unless `enabled`.
+struct CurveCacheSlot {
+  const bNode* node;
+  int32_t objectIndex;
+  int32_t nodeIndex;
+  bool enabled;
+};
 
 // R(e) of an euler triple (x, y, z): sines and cosines in single precision, products in
 // double precision, each element rounded to float.
@@ -34,19 +44,17 @@ void applyToChildren(const Object* parent, const hierarchy::ChildList& children)
 // the registered descendants. In cache mode the value first comes from the curve cache
 // of `cacheNode` (and `value` is replaced by it for the location and rotation modes).
 // See ΔΔ赋值PSR in kovra/chain.h for the whole contract.
-void assignPSR(Object* object, const bNode* cacheNode, int32_t objectIndex, int32_t nodeIndex, int32_t h, float* value,
-               const char* mode, bool cacheMode);
+void assignPSR(Object* object, const CurveCacheSlot& cache, int32_t h, float* value, const char* mode);
 
-// The eased value at `frame` of a segment (ΔΔPSR插值 in kovra/chain.h), written into the
-// object by assignPSR and into `result` (4 floats when componentFlag is 1, otherwise 3).
-void interpolatePSR(int32_t objectIndex, int32_t nodeIndex, const bNode* cacheNode, Object* object, int32_t frame,
-                    int32_t n, int32_t segmentStart, uint8_t componentFlag, bool hold, bool cacheMode,
-                    const float* start, const float* end, int32_t k, const char* mode, float* result);
+// The eased value of `segment` (ΔΔPSR插值 in kovra/chain.h), written into the object by
+// assignPSR and into `result` (segment.count floats).
+void interpolatePSR(Object* object, const CurveCacheSlot& cache, const Segment& segment, bool hold, const float* start,
+                    const float* end, const char* mode, float* result);
 
-// Location and rotation eased together (ΔΔPSR插值3 in kovra/chain.h).
-void interpolateLocationRotation(Object* object, int32_t frame, int32_t n, int32_t segmentStart,
-                                 const float* locationStart, const float* locationEnd, const float* rotationStart,
-                                 const float* rotationEnd, int32_t k, bNodeSocket* locationSocket,
-                                 bNodeSocket* rotationSocket, bNodeSocket* rotationSocket2);
+// Location and rotation eased together (ΔΔPSR插值3 in kovra/chain.h); three components.
+void interpolateLocationRotation(Object* object, const Segment& segment, const float* locationStart,
+                                 const float* locationEnd, const float* rotationStart, const float* rotationEnd,
+                                 bNodeSocket* locationSocket, bNodeSocket* rotationSocket,
+                                 bNodeSocket* rotationSocket2);
 
 }  // namespace kovra::chain

@@ -20,8 +20,8 @@ bool readPoint(const IDProperty& element, double out[3]) {
 
 }  // namespace
 
-void interpolateShapeKey(int32_t pointCount, int32_t frame, int32_t n, int32_t segmentStart, int32_t k, bool hold,
-                         const wchar_t* startName, const wchar_t* endName, const Object* object) {
+void interpolateShapeKey(int32_t pointCount, const Segment& segment, bool hold, const wchar_t* startName,
+                         const wchar_t* endName, const Object* object) {
   if (hold) return;
   // A missing property group prints "  idp==NULL 0  \n"; every other missing step is silent.
   const IDProperty* shapeKeyGroup = properties::memberOf(object->id.properties, "SHAPEKEY");
@@ -33,9 +33,6 @@ void interpolateShapeKey(int32_t pointCount, int32_t frame, int32_t n, int32_t s
   const IDProperty* startSet = properties::findByWideName(kindGroup, startName);
   const IDProperty* endSet = properties::findByWideName(kindGroup, endName);
   if (startSet == nullptr || endSet == nullptr) return;
-
-  const int32_t h = framesMinus(frame, segmentStart);
-  const int32_t odd = n & 1;
 
   // The first shape key after the basis.
   KeyBlock* target = host::keyBlock(object, 1);
@@ -51,7 +48,7 @@ void interpolateShapeKey(int32_t pointCount, int32_t frame, int32_t n, int32_t s
     float difference[3];
     for (int c = 0; c < 3; ++c) difference[c] = static_cast<float>(b[c] - a[c]);
     float offset[3];
-    easeSegment(difference, h, n, odd, 0, k, offset);
+    easeSegment(segment, difference, offset);
     float* point = target->data + stride * j;
     for (int c = 0; c < 3; ++c) point[c] = static_cast<float>(static_cast<double>(offset[c]) + a[c]);
   }
