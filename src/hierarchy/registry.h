@@ -12,17 +12,14 @@
 // a walk terminates; a record kept from an earlier nesting may still name an object again
 // further down after the host reparented. Readers never change it.
 //
-// registry() and childRecords() are also reachable from outside the library under their C++
-// names (see KOVRA_function64.map) so that the test suite can inspect the registry; the
-// host interface does not depend on them.
+// registry() and childRecords() are internal: the test suite, linked with the library's
+// objects, inspects the registry through them; the host interface does not depend on them.
 #pragma once
 
 #include <map>
 #include <vector>
 
 #include "kovra/records.h"
-
-#include "internal_entry.h"
 
 namespace kovra::hierarchy {
 
@@ -41,10 +38,10 @@ struct ChildRecord {
 using Registry = std::map<Object*, ChildList>;
 
 // The registry (empty at load, emptied at unload).
-KOVRA_INTERNAL_ENTRY const Registry& registry();
+const Registry& registry();
 
 // The child records of `parent`, or null when it is not a registered parent.
-KOVRA_INTERNAL_ENTRY const ChildList* childRecords(const Object* parent);
+const ChildList* childRecords(const Object* parent);
 
 // ---- editing (the registry exports) ------------------------------------------------------
 
