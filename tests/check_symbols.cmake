@@ -1,7 +1,6 @@
 # Compares the library's defined dynamic symbols with the planned export list.
 # Planned: every name of exports.txt (first column, '#' lines skipped), the copy assignments
-# of the exported classes, the internal entry points the tests drive (C++ names, listed in
-# src/KOVRA_function64.map), and the symbols the linker itself defines.
+# of the exported classes, and the symbols the linker itself defines.
 execute_process(COMMAND ${NM} -D --defined-only --format=posix ${LIBRARY}
   OUTPUT_VARIABLE nm_out RESULT_VARIABLE nm_rc)
 if(NOT nm_rc EQUAL 0)
@@ -18,18 +17,6 @@ foreach(line IN LISTS export_lines)
 endforeach()
 set(swastika "卐")
 set(linker_defined _init _fini __bss_start _edata _end)
-set(internal_entries
-  _ZN5kovra10properties20findOrCreatePropertyEPNS_5bNodeEPPNS_10IDPropertyEPKwS5_bi  # findOrCreateProperty
-  _ZN5kovra10properties15setDebugLogPathEPKc  # setDebugLogPath
-  _ZN5kovra9hierarchy8registryEv  # registry
-  _ZN5kovra9hierarchy12childRecordsEPKNS_6ObjectE  # childRecords
-  _ZN5kovra11diagnostics16setOpenerProgramEPKc  # setOpenerProgram
-  _ZN5kovra5chain8chainLocEv  # the chain table readers
-  _ZN5kovra5chain10chainEulerEv
-  _ZN5kovra5chain13chainNodeTimeEv
-  _ZN5kovra5chain14chainStartTimeEv
-  _ZN5kovra5chain13chainLocCurveEv  # the curve table readers
-  _ZN5kovra5chain15chainEulerCurveEv)
 # `卐NAME::operator=(卐NAME const&)` of each exported class; all five must be present.
 set(class_assignments "")
 foreach(class IN ITEMS ARMATURE CONTEXT MATH OBJECT PROPERTY)
@@ -48,12 +35,10 @@ foreach(line IN LISTS nm_lines)
   string(REGEX REPLACE "@.*$" "" sym "${sym}")
   list(FIND planned "${sym}" idx)
   list(FIND linker_defined "${sym}" ldx)
-  list(FIND internal_entries "${sym}" iex)
   if(idx GREATER -1)
     list(APPEND found "${sym}")
-  elseif(ldx GREATER -1 OR iex GREATER -1 OR sym MATCHES "^_ZN[0-9]+${swastika}[A-Z]+aSERKS_$")
-    # linker symbols; internal entry points; copy assignments `卐NAME::operator=(卐NAME const&)`
-    # of the exported classes
+  elseif(ldx GREATER -1 OR sym MATCHES "^_ZN[0-9]+${swastika}[A-Z]+aSERKS_$")
+    # linker symbols; copy assignments `卐NAME::operator=(卐NAME const&)` of the exported classes
     list(APPEND found_classes "${sym}")
   else()
     list(APPEND unplanned "${sym}")

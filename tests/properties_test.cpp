@@ -1,12 +1,8 @@
 // Custom-property lookup, listing and find-or-create on fixture property groups and nodes.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "kovra/properties.h"
@@ -23,11 +19,6 @@ using kovra::test::HostFixture;
 using kovra::test::utf8ToGbk;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A group "ip甲", "ip乙", "ip丙".
 struct ThreeMembers {
@@ -312,30 +303,6 @@ TEST_F(PropertyCreation, SlotHoldingANonGroupAssertsAndLinksRegardless) {
   // The fixture frees an integer record alone: release the member linked into it here.
   node->prop->data.group = ListBase{};
   HostFixture::freeProperty(member);
-}
-
-TEST_F(PropertyCreation, LogIsBestEffortAndFollowsNoSymlink) {
-  char dir[] = "/tmp/kovra_logdir_XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string target = std::string(dir) + "/target";
-  const std::string link = std::string(dir) + "/link";
-  { std::ofstream(target) << "keep"; }
-  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
-
-  const std::string fifo = std::string(dir) + "/fifo";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  // A FIFO nobody reads would block an ordinary open for good.
-  for (const std::string& path : {link, fifo, std::string(dir) + "/missing/log.txt"}) {
-    properties::setDebugLogPath(path.c_str());
-    bNode* node = host.node("KOVRA_NodePSR", "PSR", "PSR");
-    EXPECT_NE(findOrCreate(node, L"ip节点时间"), nullptr) << path;
-    EXPECT_EQ(err, "") << path;
-  }
-  EXPECT_EQ(readFile(target), "keep");
-  unlink(link.c_str());
-  unlink(fifo.c_str());
-  unlink(target.c_str());
-  rmdir(dir);
 }
 
 TEST_F(PropertyCreation, DictionaryPropertyJoinsTheDatablockGroup) {

@@ -15,9 +15,8 @@
 //                                 sum of node times.
 // Only x, y, z of the keys are set.
 //
-// The readers are reachable from outside the library under their C++ names only (see
-// KOVRA_function64.map) so that the test suite can inspect what a count collected; the
-// companion module never uses them.
+// The readers are internal: the test suite, linked with the library's objects, inspects
+// what a count collected through them; the companion module never uses them.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +24,13 @@
 
 #include "kovra/values.h"
 
-#ifndef KOVRA_INTERNAL_ENTRY
-#define KOVRA_INTERNAL_ENTRY __attribute__((visibility("default")))
-#endif
-
 namespace kovra::chain {
 
 // ---- reading ----------------------------------------------------------------------------------
-KOVRA_INTERNAL_ENTRY const std::vector<Vv>& chainLoc();    // gChainLoc
-KOVRA_INTERNAL_ENTRY const std::vector<Vv>& chainEuler();  // gChainEuler
-KOVRA_INTERNAL_ENTRY const Vi& chainNodeTime();            // gChainNodeTime
-KOVRA_INTERNAL_ENTRY const Vi& chainStartTime();           // gChainStartTime
+const std::vector<Vv>& chainLoc();    // gChainLoc
+const std::vector<Vv>& chainEuler();  // gChainEuler
+const Vi& chainNodeTime();            // gChainNodeTime
+const Vi& chainStartTime();           // gChainStartTime
 
 // ---- filling (the chain count only) -------------------------------------------------------------
 

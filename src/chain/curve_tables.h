@@ -9,9 +9,8 @@
 //   gChainEulerCurve[i]  the same for gChainEuler[i].
 // An index never computed and below the largest one has empty lists. Only x, y, z are set.
 //
-// The readers are reachable from outside the library under their C++ names only (see
-// KOVRA_function64.map) so that the test suite can inspect what a computation kept; the
-// companion module never uses them.
+// The readers are internal: the test suite, linked with the library's objects, inspects
+// what a computation kept through them; the companion module never uses them.
 #pragma once
 
 #include <cstddef>
@@ -19,13 +18,11 @@
 
 #include "kovra/values.h"
 
-#include "internal_entry.h"
-
 namespace kovra::chain {
 
 // ---- reading ----------------------------------------------------------------------------------
-KOVRA_INTERNAL_ENTRY const std::vector<Vv>& chainLocCurve();    // gChainLocCurve
-KOVRA_INTERNAL_ENTRY const std::vector<Vv>& chainEulerCurve();  // gChainEulerCurve
+const std::vector<Vv>& chainLocCurve();    // gChainLocCurve
+const std::vector<Vv>& chainEulerCurve();  // gChainEulerCurve
 
 // ---- filling (the curve computation only) ------------------------------------------------------
 

@@ -1,16 +1,14 @@
 // Diagnostic prints and the folder opener of the diagnostics area.
 //
-// setOpenerProgram is also reachable from outside the library, under its C++ name only
-// (see KOVRA_function64.map), so that the test suite can stand in a recording program for
-// the desktop opener; the companion module never uses it.
+// setOpenerProgram is internal: the test suite, linked with the library's objects, stands
+// in a recording program for the desktop opener through it; the host interface does not
+// depend on it.
 #pragma once
 
 #include <cstdint>
 
 #include "kovra/records.h"
 #include "kovra/values.h"
-
-#include "internal_entry.h"
 
 namespace kovra::diagnostics {
 
@@ -43,6 +41,6 @@ inline constexpr intptr_t kOpenNoAssociation = 31;
 intptr_t openFolder(const char* path);
 
 // The program that opens paths: a name searched in PATH or a path; null restores xdg-open.
-KOVRA_INTERNAL_ENTRY void setOpenerProgram(const char* program);
+void setOpenerProgram(const char* program);
 
 }  // namespace kovra::diagnostics

@@ -10,17 +10,14 @@
 // the host reparented. Readers never change it. A deep chain nests as deep as it is long:
 // records copy and destroy their nested lists without recursing per level.
 //
-// registry() and childRecords() are also reachable from outside the library under their C++
-// names (see KOVRA_function64.map) so that the test suite can inspect the registry; the
-// host interface does not depend on them.
+// registry() and childRecords() are internal: the test suite, linked with the library's
+// objects, inspects the registry through them; the host interface does not depend on them.
 #pragma once
 
 #include <map>
 #include <vector>
 
 #include "kovra/records.h"
-
-#include "internal_entry.h"
 
 namespace kovra::hierarchy {
 
@@ -47,10 +44,10 @@ struct ChildRecord {
 using Registry = std::map<Object*, ChildList>;
 
 // The registry (empty at load, emptied at unload).
-KOVRA_INTERNAL_ENTRY const Registry& registry();
+const Registry& registry();
 
 // The child records of `parent`, or null when it is not a registered parent.
-KOVRA_INTERNAL_ENTRY const ChildList* childRecords(const Object* parent);
+const ChildList* childRecords(const Object* parent);
 
 // ---- Editing (the registry exports) ------------------------------------------------------
 

@@ -1,17 +1,13 @@
 // Custom-property lookup and find-or-create, shared by the areas that keep their state in
 // the host's properties.
 //
-// findOrCreateProperty and setDebugLogPath are also reachable from outside the library,
-// under their C++ names only (see KOVRA_function64.map), so that the test suite can drive
-// them; the companion module never uses them and the host interface does not depend on
-// them.
+// findOrCreateProperty and setDebugLogPath are internal: the test suite, linked with the
+// library's objects, drives them; the host interface does not depend on them.
 #pragma once
 
 #include <cstdint>
 
 #include "kovra/records.h"
-
-#include "internal_entry.h"
 
 namespace kovra::properties {
 
@@ -41,7 +37,7 @@ int32_t listAndCountMembers(const IDProperty* group);
 // A creation prints its trace, relabels `owner` (may be null) with its name and appends
 // a line to the debug log. A null name, or one without a UTF-8 form, leaves *out null and
 // does nothing.
-KOVRA_INTERNAL_ENTRY void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* name,
+void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* name,
                                                IDProperty** out, bool create, int32_t type);
 
 // Makes sure the datablock whose header `id` is a copy of has the integer "ip属性". A group
@@ -55,6 +51,6 @@ void ensureDictionaryProperty(ID id);
 void appendCreationLine(const bNode* owner, const char* name8);
 
 // Points the debug log at `path`; null restores the default.
-KOVRA_INTERNAL_ENTRY void setDebugLogPath(const char* path);
+void setDebugLogPath(const char* path);
 
 }  // namespace kovra::properties
