@@ -56,7 +56,6 @@ set(KOVRA_SOURCES
   src/shapekey/exports.cpp
   src/shapekey/object_brush.cpp
   src/shapekey/point_records.cpp
-  src/shapekey/property_readers.cpp
   src/shapekey/recorded_positions.cpp
   # text
   src/text/console.cpp
