@@ -94,7 +94,7 @@ std::vector<Call> recordReaders() {
   };
 }
 
-// ---- looping lists ------------------------------------------------------------------------
+// ---- looping lists ----------------------------------------------------------------------
 
 // A member list whose last member points back at an earlier one ends every walk; the
 // records of the loop are still found.
@@ -151,7 +151,7 @@ TEST(ShapekeyCorruptCycles, LoopingKeyBlocksFindNoBlockPastTheLoop) {
   EXPECT_EQ(r.upPositions(), before);
 }
 
-// ---- len and totallen ---------------------------------------------------------------------
+// ---- len and totallen -------------------------------------------------------------------
 
 // An element count larger than the buffer (len or totallen alone) is never followed; the
 // buffers here hold exactly min(len, totallen) elements.
@@ -218,7 +218,7 @@ TEST(ShapekeyCorruptLengths, WhatIsWithinTheBoundIsStillUsed) {
   EXPECT_EQ(r.sO->len, 2);
 }
 
-// ---- missing sub-records ------------------------------------------------------------------
+// ---- missing sub-records ----------------------------------------------------------------
 
 TEST(ShapekeyCorruptNulls, ObjectWithoutDataTakesTheMissingPath) {
   struct Case {
@@ -261,7 +261,7 @@ TEST(ShapekeyCorruptNulls, VertexArrayMissingDespiteItsCount) {
   EXPECT_EQ(console.outUtf8(), "－－－－－－－－－－－－－－－\n");
 }
 
-// ---- unterminated names -------------------------------------------------------------------
+// ---- unterminated names -----------------------------------------------------------------
 
 TEST(ShapekeyCorruptNames, FixedWidthNamesAreReadWithinTheirField) {
   Records r;
@@ -274,7 +274,7 @@ TEST(ShapekeyCorruptNames, FixedWidthNamesAreReadWithinTheirField) {
   EXPECT_EQ(console.outUtf8(), "SK=" + std::string(64, 'K') + "\n没有idp找\n");
 }
 
-// ---- values of the wrong type -------------------------------------------------------------
+// ---- values of the wrong type -----------------------------------------------------------
 
 // A record of another type than the reader expects counts as missing unless its value
 // converts exactly; nothing is written into a record of another type.
@@ -360,7 +360,7 @@ TEST(ShapekeyCorruptTypes, RecordsOfAnotherTypeAreMissingUnlessExact) {
   }
 }
 
-// ---- distance weights -----------------------------------------------------------------------
+// ---- distance weights -------------------------------------------------------------------
 
 // A node group "cp群组物体" with entries naming "A" and "B", the anchor "锚", and a scene
 // holding the three objects.
