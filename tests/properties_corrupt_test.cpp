@@ -92,6 +92,39 @@ TEST(PropertiesCorruptCycles, EveryMemberWalkEndsOnALoop) {
   }
 }
 
+// A group whose `last` is missing or stale: a created member goes after the real tail, and
+// no member is cut off; a member count at its maximum stays there.
+TEST(PropertiesCorruptCycles, CreationAppendsAfterTheRealTail) {
+  struct Case {
+    const char* what;
+    void (*corrupt)(IDProperty* group, IDProperty* first);
+  } cases[] = {
+      {"last null", [](IDProperty* g, IDProperty*) { g->data.group.last = nullptr; }},
+      {"last the first member", [](IDProperty* g, IDProperty* first) { g->data.group.last = first; }},
+      {"len at its maximum", [](IDProperty* g, IDProperty*) { g->len = INT32_MAX; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ΔΔ创建字典属性: ") + c.what);
+    HostFixture host;
+    test::TemporaryDebugLog log;
+    Object* object = host.object("OBCube");
+    IDProperty* group = host.properties(&object->id);
+    IDProperty* first = host.add(group, host.intProperty("ip甲", 1));
+    IDProperty* second = host.add(group, host.intProperty("ip乙", 2));
+    c.corrupt(group, first);
+    ConsoleCapture console;
+    ΔΔ创建字典属性(nullptr, object->id);
+    console.stop();
+    IDProperty* created = idpΔΔ找字(group, "ip属性");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(first->next, second);
+    EXPECT_EQ(second->next, created);
+    EXPECT_EQ(created->prev, second);
+    EXPECT_EQ(group->data.group.last, created);
+    EXPECT_EQ(group->len, std::string(c.what) == "len at its maximum" ? INT32_MAX : 3);
+  }
+}
+
 // Names that fill their 64 bytes without a terminator are printed within the field and
 // match no name.
 TEST(PropertiesCorruptNames, UnterminatedNamesStayInsideTheirField) {
