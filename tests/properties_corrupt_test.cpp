@@ -37,6 +37,14 @@ struct LoopingGroup {
   }
 };
 
+// An object "OBCube" with an empty property group, the debug log pointed at a temporary file.
+struct Datablock {
+  HostFixture host;
+  test::TemporaryDebugLog log;
+  Object* object = host.object("OBCube");
+  IDProperty* group = host.properties(&object->id);
+};
+
 int countLines(const std::string& text, const std::string& line) {
   int count = 0;
   for (size_t at = 0; (at = text.find(line, at)) != std::string::npos; at += line.size()) ++count;
@@ -105,15 +113,13 @@ TEST(PropertiesCorruptCycles, CreationAppendsAfterTheRealTail) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("ΔΔ创建字典属性: ") + c.what);
-    HostFixture host;
-    test::TemporaryDebugLog log;
-    Object* object = host.object("OBCube");
-    IDProperty* group = host.properties(&object->id);
-    IDProperty* first = host.add(group, host.intProperty("ip甲", 1));
-    IDProperty* second = host.add(group, host.intProperty("ip乙", 2));
+    Datablock d;
+    IDProperty* group = d.group;
+    IDProperty* first = d.host.add(group, d.host.intProperty("ip甲", 1));
+    IDProperty* second = d.host.add(group, d.host.intProperty("ip乙", 2));
     c.corrupt(group, first);
     ConsoleCapture console;
-    ΔΔ创建字典属性(nullptr, object->id);
+    ΔΔ创建字典属性(nullptr, d.object->id);
     console.stop();
     IDProperty* created = idpΔΔ找字(group, "ip属性");
     ASSERT_NE(created, nullptr);
@@ -183,17 +189,14 @@ TEST(PropertiesCorruptTypes, DictionaryPropertyOfAnotherType) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("ΔΔ创建字典属性 with ") + c.what);
-    HostFixture host;
-    test::TemporaryDebugLog log;
-    Object* object = host.object("OBCube");
-    IDProperty* group = host.properties(&object->id);
-    IDProperty* existing = host.add(group, c.make(host));
+    Datablock d;
+    IDProperty* existing = d.host.add(d.group, c.make(d.host));
     const IDProperty before = *existing;
     ConsoleCapture console;
-    ΔΔ创建字典属性(nullptr, object->id);
+    ΔΔ创建字典属性(nullptr, d.object->id);
     console.stop();
     EXPECT_EQ(console.outUtf8(), "创建了属性   " + std::to_string(c.printed) + "      \n");
-    EXPECT_EQ(group->len, 1);
+    EXPECT_EQ(d.group->len, 1);
     EXPECT_EQ(std::memcmp(existing, &before, sizeof before), 0);
   }
 }
