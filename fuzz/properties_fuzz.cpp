@@ -1,5 +1,6 @@
 // Property lookup and find-or-create on arbitrary groups and names: every pass ends, the
-// lists stay well formed, a name once created is found again.
+// lists stay well formed, a name once created is found again. Then the same on a corrupted
+// tree (looping lists, unterminated names, members of every type): every pass still ends.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,9 @@
 
 #include "kovra/properties.h"
 #include "properties/properties.h"
+
+#include "fuzz_reader.h"
+#include "property_records.h"
 
 using namespace kovra;
 
@@ -40,6 +44,8 @@ std::wstring takeName(const uint8_t*& data, size_t& size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const uint8_t* const start = data;
+  const size_t total = size;
   properties::setDebugLogPath("/dev/null");
   bNode node{};
   std::strcpy(node.name, "Node");
@@ -63,5 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     idpΔΔ找字wcDB(group, L"missing");
   }
   freeProperty(group);
+
+  // The input again, as a corrupted tree.
+  fuzz::Reader in{start, total};
+  fuzz::PropertyRecords records(in);
+  IDProperty* corrupted = records.group(3);
+  for (const char* name : fuzz::PropertyRecords::kNames) {
+    idpΔΔ找字(corrupted, name);
+    std::wstring wide(name, name + std::strlen(name));
+    IDProperty* found = nullptr;
+    properties::findOrCreateProperty(&node, &corrupted, wide.c_str(), &found, in.byte() % 2 == 0, IDP_INT);
+  }
+  idpΔΔ找所有字(corrupted);
+  ΔΔidp打字(corrupted);
+  idpΔΔ找字wcDB(corrupted, L"missing");
   return 0;
 }

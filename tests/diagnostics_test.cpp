@@ -46,36 +46,36 @@ TEST(DiagnosticsValues, EachPrintsItsHeaderAndComponentsInStorageOrder) {
     std::function<void()> print;
     std::string expected;  // UTF-8
   } cases[] = {
-      {"f3", [&] { ΔΔ打印f3LIB("abc", f3); },
+      {"f3", [&f3] { ΔΔ打印f3LIB("abc", f3); },
        "----f3--abc＝----------------------\n1.000000  2.000000  3.000000  \n"},
-      {"d3", [&] { ΔΔ打印d3LIB("d", d3); },
+      {"d3", [&d3] { ΔΔ打印d3LIB("d", d3); },
        "----d3--d＝----------------------\n16777217.000000  -0.500000  0.250000  \n"},
-      {"f33", [&] { ΔΔ打印f33LIB("t", f33); },
+      {"f33", [&f33] { ΔΔ打印f33LIB("t", f33); },
        "----f33--t＝----------------------\n"
        " 1.000000  , 2.000000  , 3.000000  ,\n"
        " 4.000000  , 5.000000  , 6.000000  ,\n"
        " 7.000000  , 8.000000  , 9.000000  ,\n"},
-      {"Matrix3X3", [&] { ΔΔ打印Matrix3X3LIB("t", f33); },
+      {"Matrix3X3", [&f33] { ΔΔ打印Matrix3X3LIB("t", f33); },
        "----Matrix3X3 t＝------------------------\n"
        "1.000000   2.000000   3.000000  \n"
        "4.000000   5.000000   6.000000  \n"
        "7.000000   8.000000   9.000000  \n"},
-      {"f44", [&] { ΔΔ打印f44LIB("t", f44); },
+      {"f44", [&f44] { ΔΔ打印f44LIB("t", f44); },
        "----f44 t＝------------------------\n"
        " 0.500000  , 1.500000  , 2.500000  , 3.500000  ,\n"
        " 4.500000  , 5.500000  , 6.500000  , 7.500000  ,\n"
        " 8.500000  , 9.500000  , 10.500000  , 11.500000  ,\n"
        " 12.500000  , 13.500000  , 14.500000  , 15.500000  ,\n"},
-      {"v", [&] { ΔΔ打印vLIB("pt", vec); },
+      {"v", [&vec] { ΔΔ打印vLIB("pt", vec); },
        "----V pt＝ ------------------------\n  1.500000  -2.000000   3.250000 \n"},
-      {"q", [&] { ΔΔ打印qLIB("q", quat); },
+      {"q", [&quat] { ΔΔ打印qLIB("q", quat); },
        "----Qq＝ ------------------------\n0.500000  1.000000   2.000000  3.000000 \n"},
-      {"m3", [&] { ΔΔ打印m3LIB("r", mat3); },
+      {"m3", [&mat3] { ΔΔ打印m3LIB("r", mat3); },
        "----m3 r= ------------------------\n"
        " 1.000000  2.000000   3.000000 \n"
        "4.000000  5.000000   6.000000 \n"
        "7.000000  8.000000   9.000000 \n"},
-      {"m", [&] { ΔΔ打印mLIB("M", mat4); },
+      {"m", [&mat4] { ΔΔ打印mLIB("M", mat4); },
        "----M＝------------------------\n"
        "1.000000   2.000000   3.000000    4.000000 \n"
        "5.000000   6.000000   7.000000    8.000000 \n"
@@ -92,11 +92,11 @@ TEST(DiagnosticsValues, TitleBytesPassThroughUnchanged) {
   // A title is printed as its bytes: GBK text stays GBK, it is not converted again.
   const std::string gbkTitle = utf8ToGbk("标题");
   const float f3[3] = {0, 0, 0};
-  EXPECT_EQ(printed([&] { ΔΔ打印f3LIB(gbkTitle.c_str(), f3); }),
+  EXPECT_EQ(printed([&gbkTitle, &f3] { ΔΔ打印f3LIB(gbkTitle.c_str(), f3); }),
             utf8ToGbk("----f3--标题＝----------------------\n0.000000  0.000000  0.000000  \n"));
 }
 
-// ---- standard vectors ---------------------------------------------------------------------
+// ---- standard vectors -------------------------------------------------------------------
 
 TEST(DiagnosticsVectors, ElementsThenClosingLine) {
   const std::string viHeader = "----vector ints＝ ------------------------\n ";
@@ -115,7 +115,7 @@ TEST(DiagnosticsVectors, ElementsThenClosingLine) {
       {"Vf", [] { ΔΔ打印VfLIB("ints", Vf{0.5f, -1.0f}); },
        viHeader + "Vi=   0.500000   Vi=   -1.000000   " + closing},
       {"empty Vv", [] { ΔΔ打印VvLIB("pt", Vv{}); }, "----Vv pt＝ ------------------------\n"},
-      {"Vv", [&] { ΔΔ打印VvLIB("pt", points); },
+      {"Vv", [&points] { ΔΔ打印VvLIB("pt", points); },
        "----Vv pt＝ ------------------------\n"
        "    Vv =  1.000000   2.000000   3.000000   \n"
        "    Vv =  -0.500000   0.000000   0.250000   \n"},
@@ -123,7 +123,7 @@ TEST(DiagnosticsVectors, ElementsThenClosingLine) {
   for (const Case& c : cases) EXPECT_EQ(printed(c.print), utf8ToGbk(c.expected)) << c.name;
 }
 
-// ---- object matrices ----------------------------------------------------------------------
+// ---- object matrices --------------------------------------------------------------------
 
 // Four rows of four "  %f  " and "\n".
 std::string matrixRows(const float (&matrix)[4][4]) {
@@ -153,7 +153,7 @@ TEST(DiagnosticsObjectMatrices, IdentityPrintsTheIdentityThreeTimes) {
   const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   std::copy(&identity[0][0], &identity[0][0] + 16, &o->obmat[0][0]);
   std::copy(&identity[0][0], &identity[0][0] + 16, &o->imat[0][0]);
-  EXPECT_EQ(printed([&] { ΔΔ打印物f44(o); }), objectMatricesBytes("OB立方", identity, identity, identity));
+  EXPECT_EQ(printed([o] { ΔΔ打印物f44(o); }), objectMatricesBytes("OB立方", identity, identity, identity));
 }
 
 TEST(DiagnosticsObjectMatrices, PrintsObmatImatAndTheComputedInverse) {
@@ -165,17 +165,17 @@ TEST(DiagnosticsObjectMatrices, PrintsObmatImatAndTheComputedInverse) {
   const float inverse[4][4] = {{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.5f, 0}, {-2, 3, -4, 1}};
   std::copy(&obmat[0][0], &obmat[0][0] + 16, &o->obmat[0][0]);
   std::copy(&imat[0][0], &imat[0][0] + 16, &o->imat[0][0]);
-  EXPECT_EQ(printed([&] { ΔΔ打印物f44(o); }), objectMatricesBytes("OBCube", obmat, imat, inverse));
+  EXPECT_EQ(printed([o] { ΔΔ打印物f44(o); }), objectMatricesBytes("OBCube", obmat, imat, inverse));
 
   // A singular obmat prints what the inversion left in a zero-filled matrix.
   const float singular[4][4] = {{2, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
   std::copy(&singular[0][0], &singular[0][0] + 16, &o->obmat[0][0]);
   float left[4][4] = {};
   ASSERT_EQ(ΔΔ反转f44一为f44二(&singular[0][0], &left[0][0]), 0);
-  EXPECT_EQ(printed([&] { ΔΔ打印物f44(o); }), objectMatricesBytes("OBCube", singular, imat, left));
+  EXPECT_EQ(printed([o] { ΔΔ打印物f44(o); }), objectMatricesBytes("OBCube", singular, imat, left));
 }
 
-// ---- mesh elements ------------------------------------------------------------------------
+// ---- mesh elements ----------------------------------------------------------------------
 
 TEST(DiagnosticsMeshElements, PrintsVertexZeroEdgeOnePolygonZero) {
   HostFixture host;
@@ -185,7 +185,7 @@ TEST(DiagnosticsMeshElements, PrintsVertexZeroEdgeOnePolygonZero) {
   auto* mesh = static_cast<Mesh*>(o->data);
   mesh->mpoly[0].mat_nr = 3;
   host.setSelectionHistory(mesh, {{4, ME_VSEL}, {1, ME_ESEL}});
-  EXPECT_EQ(printed([&] { ΔΔ打印多边形(o); }), utf8ToGbk("mesh->totvert＝5  totselect=2\n"
+  EXPECT_EQ(printed([o] { ΔΔ打印多边形(o); }), utf8ToGbk("mesh->totvert＝5  totselect=2\n"
                                                         "Lmv->0.500000  -1.000000  2.000000\n"
                                                         "Lme->1  4\n"
                                                         "Lmp->0  3  3\n"));
@@ -207,7 +207,7 @@ TEST(DiagnosticsMeshElements, ElementsPastTheCountsAreLeftOut) {
   for (const Case& c : cases) {
     HostFixture host;
     Object* o = host.meshObject("M", c.layout);
-    EXPECT_EQ(printed([&] { ΔΔ打印多边形(o); }), utf8ToGbk(c.expected)) << c.name;
+    EXPECT_EQ(printed([o] { ΔΔ打印多边形(o); }), utf8ToGbk(c.expected)) << c.name;
   }
 }
 

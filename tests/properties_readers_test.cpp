@@ -46,7 +46,7 @@ IDProperty otherRecord(char type) {
   return p;
 }
 
-// ---- scalar conversion rule ---------------------------------------------------------------
+// ---- scalar conversion rule -------------------------------------------------------------
 
 // What each reader makes of each stored value: exact conversions are taken, everything else
 // reads as missing.
@@ -129,7 +129,7 @@ TEST(PropertyValues, WritesNeverChangeARecordOfAnotherType) {
   EXPECT_FALSE(setFloatValue(nullptr, 1.0f));
 }
 
-// ---- bounded views ------------------------------------------------------------------------
+// ---- bounded views ----------------------------------------------------------------------
 
 IDProperty arrayRecord(char subtype, void* data, int32_t len, int32_t totallen) {
   IDProperty p{};

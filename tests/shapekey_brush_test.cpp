@@ -50,7 +50,7 @@ struct Brushed {
   KeyBlock* key;
 };
 
-// ---- object brush ---------------------------------------------------------------------------
+// ---- object brush -----------------------------------------------------------------------
 
 // Brush at (0, 0, 2), radius 3, identity matrix; each vertex shows one rule.
 TEST(ShapekeyBrush, LimitsDisplacementNearTheBrush) {
@@ -139,7 +139,7 @@ TEST(ShapekeyBrush, OnlyMeshTargetsAreEdited) {
   EXPECT_EQ(console.out(), "error type   0 \n");
 }
 
-// ---- distance weights -----------------------------------------------------------------------
+// ---- distance weights -------------------------------------------------------------------
 
 float floatOf(const IDProperty* property) {
   float value;

@@ -68,7 +68,7 @@ struct QuadObject {
   IDProperty* props() { return host.properties(&object->id); }
 };
 
-// ---- the recorded vertex count "iO" --------------------------------------------------------
+// ---- the recorded vertex count "iO" -----------------------------------------------------
 
 TEST(ShapekeyPointCount, EqualCountIsNoChangeUntilTheRecordIsDeleted) {
   QuadObject q;
@@ -99,7 +99,7 @@ TEST(ShapekeyPointCount, MissingRecordReportsNoChange) {
   EXPECT_EQ(other->data.val, 4);
 }
 
-// ---- "sO", written when "f_oA" / "fWeight" / "1" exists ---------------------------------------
+// ---- "sO", written when "f_oA" / "fWeight" / "1" exists ---------------------------------
 
 struct RecordPath {
   QuadObject q;
@@ -165,7 +165,7 @@ TEST(ShapekeyRecordCount, NoStringRecordIsSilent) {
   EXPECT_EQ(console.out(), "");
 }
 
-// ---- the other object "oA" ------------------------------------------------------------------
+// ---- the other object "oA" --------------------------------------------------------------
 
 TEST(ShapekeyOtherObject, SignExtendsTheRecordedLow32Bits) {
   QuadObject q;
@@ -197,7 +197,7 @@ TEST(ShapekeyOtherObject, MissingRecordGivesNull) {
   EXPECT_EQ(console.outUtf8(), message) << "oS changes nothing";
 }
 
-// ---- one recorded position into a shape key -----------------------------------------------
+// ---- one recorded position into a shape key ---------------------------------------------
 
 TEST(ShapekeyApplyPosition, WritesOneVertexOfTheBlock) {
   QuadObject q;
@@ -232,7 +232,7 @@ TEST(ShapekeyApplyPosition, NoBlockOrAVertexOutsideTheBlockWritesNothing) {
   EXPECT_EQ(positions(q.basis), (std::vector<float>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}));
 }
 
-// ---- the active preset into a shape key ------------------------------------------------------
+// ---- the active preset into a shape key -------------------------------------------------
 
 // Mesh properties MESH_BONE_PRESET / MESH_MT / {sActive = "姿势", MT / {其他, 姿势} / sDict}.
 struct Presets {
@@ -347,7 +347,7 @@ TEST(ShapekeyApplyPreset, WritesOnlyWhatBothSidesHold) {
   }
 }
 
-// ---- the record prints ----------------------------------------------------------------------
+// ---- the record prints ------------------------------------------------------------------
 
 TEST(ShapekeyPrintArray, PrintsEveryNumberWithTheConstantEight) {
   struct Case {

@@ -16,7 +16,7 @@
 
 KOVRA_BEGIN_DECL
 
-// ==== Fixed-size values =========================================================
+// ---- Fixed-size values ------------------------------------------------------------------
 
 /// Prints an f3: "----f3--<title>＝----------------------\n", then "%f  " per float, then "\n".
 /// Inputs: values, 3 floats.
@@ -51,7 +51,7 @@ KOVRA_API void ΔΔ打印m3LIB(const char* title, const kovra::m3& value) KOVRA_
 /// Prints an m: "----<title>＝------------------------\n", then "%f   %f   %f    %f \n" per row.
 KOVRA_API void ΔΔ打印mLIB(const char* title, const kovra::m& value) KOVRA_NOEXCEPT;
 
-// ==== Standard vectors ==========================================================
+// ---- Standard vectors -------------------------------------------------------------------
 
 /// Prints a Vi: "----vector <title>＝ ------------------------\n " (a blank after the line
 /// end), "Vi=   %d  " per element with no line ends between them, then 20 hyphens and a line
@@ -65,23 +65,25 @@ KOVRA_API void ΔΔ打印VfLIB(const char* title, const kovra::Vf& values) KOVRA
 /// "    Vv =  %f   %f   %f   \n" with x, y, z of each element.
 KOVRA_API void ΔΔ打印VvLIB(const char* title, const kovra::Vv& values) KOVRA_NOEXCEPT;
 
-// ==== Host records ==============================================================
+// ---- Host records -----------------------------------------------------------------------
 
 /// Prints an object's matrices, each as four rows of four "  %f  " and "\n", under the
 /// headers "<ID.name> o->obmat＝ \n" (Object.obmat), "<ID.name> o->imat \n" (Object.imat) and
 /// "<ID.name> f44反 \n" (the 4x4 inverse of Object.obmat computed into a zero-filled matrix;
 /// for a singular obmat, whatever the elimination left there), then a line of thirteen
-/// full-width hyphens "－". Inputs: object, not null.
+/// full-width hyphens "－". ID.name is printed up to its terminator and never past its 66
+/// bytes. Inputs: object, not null.
 KOVRA_API void ΔΔ打印物f44(kovra::Object* object) KOVRA_NOEXCEPT;
 
-/// Prints a first look at a mesh object's element arrays (Mesh := Object.data, not null):
+/// Prints a first look at a mesh object's element arrays (Mesh := Object.data):
 /// "mesh->totvert＝%d  totselect=%d\n", then "Lmv->%f  %f  %f\n" with vertex 0's position,
 /// "Lme->%d  %d\n" with edge 1's v1 and v2, and "Lmp->%d  %d  %d\n" with polygon 0's
 /// loopstart, totloop and mat_nr. A line whose element lies past the mesh's count
-/// (totvert < 1, totedge < 2, totpoly < 1) is left out; nothing past a count is read.
+/// (totvert < 1, totedge < 2, totpoly < 1) or whose array is null is left out; nothing past
+/// a count is read. An object without data (Object.data null) prints nothing.
 KOVRA_API void ΔΔ打印多边形(kovra::Object* object) KOVRA_NOEXCEPT;
 
-// ==== Module odds ===============================================================
+// ---- Module odds ------------------------------------------------------------------------
 
 /// Opens `path` (a folder, file or URL) with the desktop's default handler, after printing
 /// " c文件夹路径= <path> \n". On this platform the handler is the desktop opener (xdg-open),
@@ -96,7 +98,7 @@ KOVRA_API intptr_t OPEN_FLODER(const char* path) KOVRA_NOEXCEPT;
 
 KOVRA_END_DECL
 
-// ==== Exported classes ==========================================================
+// ---- Exported classes -------------------------------------------------------------------
 // Only the copy assignment of each class is exported; no export uses these classes.
 
 /// Holds one pointer-sized member; copy assignment copies ctx and returns *this.

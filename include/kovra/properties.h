@@ -1,8 +1,10 @@
 // Custom-property lookup: members of the host's property groups (IDProperty of type
 // IDP_GROUP, members in IDProperty.data.group) found by name, listed, and created.
 //
-// Names are compared byte for byte with the stored UTF-8 name, terminator included; the
-// group's type is not examined. A null group prints "  idp==NULL %d  \n" with 0 in the find
+// Names are compared byte for byte with the stored UTF-8 name, terminator included (a name
+// that fills its 64 bytes without a terminator matches nothing and is printed as those 64
+// bytes); the group's type is not examined. A member list that loops is walked until the
+// loop is detected (each member at most twice) and then ends. A null group prints "  idp==NULL %d  \n" with 0 in the find
 // exports and finds nothing. Messages go to standard output in GBK; host names are printed
 // as their stored UTF-8 bytes.
 #pragma once
@@ -43,7 +45,9 @@ KOVRA_API int32_t ΔΔidp打字(kovra::IDProperty* group) KOVRA_NOEXCEPT;
 /// datablock). Without one, prints "  idp==NULL %d  \n" twice; the group and member made
 /// for the copy are released before returning, so the datablock stays without properties.
 /// A creation prints its trace and appends a line to the debug log; then
-/// "创建了属性   %d      \n" with the member's value (0 for a new one) is printed.
+/// "创建了属性   %d      \n" with the member's value is printed: 0 for a new one, and for an
+/// existing one that holds no whole number (a string, a group, 0.5); a float or double
+/// holding a whole number prints that number. An existing member is never changed.
 KOVRA_API void ΔΔ创建字典属性(void* unused, kovra::ID id) KOVRA_NOEXCEPT;
 
 KOVRA_END_DECL

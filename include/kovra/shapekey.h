@@ -13,7 +13,18 @@
 //
 // Objects passed as `object` are mesh objects unless a description says otherwise; none
 // may be null. Messages go to standard output in GBK; host names are printed as their
-// stored UTF-8 bytes.
+// stored UTF-8 bytes, never past their field (KeyBlock.name 64 bytes, ID.name 66).
+//
+// What the records hold is the user's file, and is checked:
+// - a member list that loops ends the walk; a record is found if the loop holds it;
+// - arrays, strings and collections are read and written within min(len, totallen)
+//   elements (bytes for a string, up to its first zero), whatever the other count says;
+// - a record of another type than expected counts as missing, except that a whole number
+//   ("iO", "oA") may be stored as an int, or as a float or double holding it exactly, and
+//   the numbers of a position may be ints, floats or doubles; a write goes only into a
+//   record of the type it was read as (an "iO" stored as a double is reset to -1.0);
+// - an object without data (Object.data null) takes the path of a mesh without
+//   properties or key blocks, and writes nothing; a scene base without object is skipped.
 #pragma once
 
 #include <cstdint>
@@ -113,8 +124,9 @@ KOVRA_API void ΔΔ物体笔刷应用到SK(kovra::Object* brush, int32_t keyInde
 /// as it is. When no distance is below 1e8 the nearest is the smallest distance that is not
 /// NaN (the first object when all are NaN).
 /// Nothing is written without the collection, without a non-empty anchor name, without the
-/// anchor object or without any found object; the lookups print "  idp==NULL %d  \n" for a
-/// node without properties.
+/// anchor object (or without a scene in the context), without any found object, or when
+/// the memory for the group's tables cannot be had; the lookups print "  idp==NULL %d  \n"
+/// for a node without properties.
 KOVRA_API void ΔΔ计算V距离权重(kovra::bContext* context, kovra::bNode* node) KOVRA_NOEXCEPT;
 
 KOVRA_END_DECL

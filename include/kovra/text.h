@@ -11,7 +11,9 @@
 // - a wide unit without a UTF-8 form (an unpaired surrogate, a value past U+10FFFF) makes
 //   c__WCHAR_Utf8 give null and becomes U+FFFD (EF BF BD) in c__unicode_UTF8;
 // - a character that the code page cannot represent becomes '?';
-// - a null text pointer counts as the empty string, except in c__WCHAR_Utf8 (null result).
+// - a null text pointer counts as the empty string, except in c__WCHAR_Utf8 (null result);
+// - when the memory for the result cannot be had, a c__ export gives null, a string result
+//   is empty and wchar_string leaves *out as it was.
 #pragma once
 
 #include <string>

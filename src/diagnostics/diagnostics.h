@@ -12,7 +12,7 @@
 
 namespace kovra::diagnostics {
 
-// ---- values (formats in kovra/diagnostics.h) ----------------------------------------------
+// ---- values (formats in kovra/diagnostics.h) --------------------------------------------
 void printF3(const char* title, const float* values);
 void printD3(const char* title, const double* values);
 void printF33(const char* title, const float* matrix);
@@ -26,12 +26,11 @@ void printVi(const char* title, const Vi& values);
 void printVf(const char* title, const Vf& values);
 void printVv(const char* title, const Vv& values);
 
-// ---- host records -----------------------------------------------------------------------------
+// ---- host records (contracts in kovra/diagnostics.h) ------------------------------------
 void printObjectMatrices(const Object* object);
-// Lines of elements past the mesh's counts are left out.
 void printFirstMeshElements(const Object* object);
 
-// ---- folder opener ---------------------------------------------------------------------------
+// ---- folder opener ----------------------------------------------------------------------
 // Results in the convention of the Windows shell's open action.
 inline constexpr intptr_t kOpenStarted = 42;
 inline constexpr intptr_t kOpenNoResources = 0;

@@ -1,5 +1,6 @@
 #include "kernel/CLIB_prop.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -110,8 +111,14 @@ IDProperty* IDP_GetPropertyFromGroup(const IDProperty* group, const char* name) 
 bool IDP_AddToGroup(IDProperty* group, IDProperty* property) {
   if (group->type != IDP_GROUP) assertionFailed(720, "IDP_AddToGroup", "group->type == IDP_GROUP");
   if (IDP_GetPropertyFromGroup(group, property->name) != nullptr) return false;
-  ++group->len;
-  host::appendToList(&group->data.group, property);
+  if (group->len < INT32_MAX) ++group->len;
+  ListBase& members = group->data.group;
+  // A `last` that is missing or not the end of the list would cut members off: append
+  // after the element the walk ends at instead.
+  auto* last = static_cast<IDProperty*>(members.last);
+  if (members.first != nullptr && (last == nullptr || last->next != nullptr))
+    for (IDProperty* member : host::linksOf<IDProperty>(&members)) members.last = member;
+  host::appendToList(&members, property);
   return true;
 }
 

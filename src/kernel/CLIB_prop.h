@@ -53,8 +53,9 @@ IDProperty* findMember(const IDProperty* group, const char* name);
 // findMember, with the kernel's assertion line when `group` is not a group.
 IDProperty* IDP_GetPropertyFromGroup(const IDProperty* group, const char* name);
 
-// Appends `property` at the tail of group->data.group and counts it in group->len, unless
-// a member of the same name exists (false, nothing linked). A `group` that is not a group
+// Appends `property` at the tail of group->data.group and counts it in group->len (up to
+// INT32_MAX), unless a member of the same name exists (false, nothing linked). A `last` that
+// is null or not the end of the list is not trusted: the tail is where the walk ends. A `group` that is not a group
 // prints the kernel's two assertion lines to standard error and is used regardless.
 bool IDP_AddToGroup(IDProperty* group, IDProperty* property);
 

@@ -36,8 +36,10 @@ void reportAdded(const char* text, const IDProperty& member, const std::string& 
 
 }  // namespace
 
+// Out of memory for a name or a trace line, the routine stops where it is: *out holds what
+// was found or made by then. Nothing escapes into the exports that call it.
 void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* name, IDProperty** out, bool create,
-                          int32_t type) {
+                          int32_t type) try {
   std::string name8;
   if (!text::wideToUtf8(name, name8)) return;
   // Look the name up as a new record would store it.
@@ -65,6 +67,7 @@ void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* n
     (*out)->flag |= kCreatedFlags;
     kernel::IDP_AddToGroup(*groupSlot, *out);
   }
+} catch (...) {
 }
 
 void ensureDictionaryProperty(ID id) {

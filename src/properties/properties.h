@@ -11,23 +11,17 @@
 
 namespace kovra::properties {
 
-// ---- lookups (the find exports) -----------------------------------------------------------
-// A null group prints "  idp==NULL %d  \n" with 0 and gives null. A null name, or a wide
-// name without a UTF-8 form, matches no member.
+// ---- lookups (the find exports) ---------------------------------------------------------
+// Contracts in kovra/properties.h. The areas' own lookups use findByName and findByWideName
+// (a null group prints "  idp==NULL %d  \n"); readers.h adds the typed member lookup.
 
-IDProperty* findByName(const IDProperty* group, const char* name);
-IDProperty* findByWideName(const IDProperty* group, const wchar_t* name);
-// As findByWideName, printing " 拥有的属性 = %s   %s  \n" for each member passed (its
-// name in the OEM code page, then as stored) and, when none matches,
-// "  lb->first=  %d \n" with the low 32 bits of the first member's address.
-IDProperty* findByWideNameListing(const IDProperty* group, const wchar_t* name);
+IDProperty* findByName(const IDProperty* group, const char* name);                 // idpΔΔ找字
+IDProperty* findByWideName(const IDProperty* group, const wchar_t* name);          // idpΔΔ找字wc
+IDProperty* findByWideNameListing(const IDProperty* group, const wchar_t* name);   // idpΔΔ找字wcDB
+int32_t listMembers(const IDProperty* group);                                      // idpΔΔ找所有字
+int32_t listAndCountMembers(const IDProperty* group);                              // ΔΔidp打字
 
-// "有属性=  %s\n" per member, then a line of 58 hyphens; a null group prints nothing.
-int32_t listMembers(const IDProperty* group);
-// "c＝%s\n" per member, then "i计＝%d\n" with the count; a null group prints nothing.
-int32_t listAndCountMembers(const IDProperty* group);
-
-// ---- find or create -------------------------------------------------------------------------
+// ---- find or create ---------------------------------------------------------------------
 
 // Finds the member `name` of *groupSlot into *out (which must hold null) and, when it is
 // missing and `create` is set, creates a record of `type` (IDP_ARRAY: 3 floats; every other
@@ -40,11 +34,10 @@ int32_t listAndCountMembers(const IDProperty* group);
 void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* name,
                                                IDProperty** out, bool create, int32_t type);
 
-// Makes sure the datablock whose header `id` is a copy of has the integer "ip属性". A group
-// made for the copy alone would be reachable from nothing: it is released before returning.
+// ΔΔ创建字典属性 (kovra/properties.h).
 void ensureDictionaryProperty(ID id);
 
-// ---- debug log ------------------------------------------------------------------------------
+// ---- debug log --------------------------------------------------------------------------
 
 // Appends "<owner label or 未知寄主>  属性-><name in the OEM code page>" and a text-mode line
 // end to the debug log; best effort and silent.

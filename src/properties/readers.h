@@ -24,7 +24,7 @@
 
 namespace kovra::properties {
 
-// ---- bounds ------------------------------------------------------------------------------
+// ---- bounds -----------------------------------------------------------------------------
 
 // How many elements of the record's buffer may be touched: min(len, totallen), 0 when that
 // is negative or the record has no buffer.
@@ -33,7 +33,7 @@ inline int32_t boundedCount(const IDProperty& property) {
   return std::max(0, std::min(property.len, property.totallen));
 }
 
-// ---- collections (IDP_IDPARRAY) ------------------------------------------------------------
+// ---- collections (IDP_IDPARRAY) ---------------------------------------------------------
 
 // The element records of a collection, 128 bytes each.
 struct Collection {
@@ -58,7 +58,7 @@ inline IDProperty* collectionElement(const IDProperty* collection, int32_t index
   return collectionOf(collection).at(index);
 }
 
-// ---- numeric arrays (IDP_ARRAY) -------------------------------------------------------------
+// ---- numeric arrays (IDP_ARRAY) ---------------------------------------------------------
 
 // The elements of an array of one element type T (int32_t, float or double).
 template <class T>
@@ -154,7 +154,7 @@ inline bool writeFloat3(IDProperty* member, const float value[3]) {
   return true;
 }
 
-// ---- strings (IDP_STRING) -------------------------------------------------------------------
+// ---- strings (IDP_STRING) ---------------------------------------------------------------
 
 // The text of a string record: its bytes up to the first zero within min(len, totallen);
 // false for null, another type or a string without a buffer.
@@ -179,7 +179,7 @@ inline bool setString(IDProperty* property, std::string_view text) {
   return true;
 }
 
-// ---- group members (IDP_GROUP) --------------------------------------------------------------
+// ---- group members (IDP_GROUP) ----------------------------------------------------------
 
 // The member `name` of `group` as findByName finds it (a null group prints
 // "  idp==NULL %d  \n"); a record that is not a group holds no members and prints nothing.

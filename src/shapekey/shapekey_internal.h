@@ -1,8 +1,5 @@
-// Shape-key editing: the internal functions behind the exports and the property readers
-// they share.
-//
-// The records read here come from files the user saved: a property's type, an array's len
-// and a collection's element count are checked before anything is read through them.
+// Shape-key editing: the internal functions behind the exports (contracts in
+// kovra/shapekey.h). Property records are read through properties/readers.h.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +18,12 @@ inline KeyBlock* keyBlockOf(const Object* object, int32_t keyIndex) {
 
 // ---- per-object point records -----------------------------------------------------------
 
-bool meshPointsChanged(const Object* object);
-void forgetPointCount(const Object* object);
-void recordPointCount(const Object* object);
-Object* otherRecordedObject(const Object* object);
-void printArrayRecord(const Object* object);
-void printAndSelectVertices(const Object* object);
+bool meshPointsChanged(const Object* object);           // bΔΔ网格点是否改变
+void forgetPointCount(const Object* object);             // ΔΔ删除记录点数
+void recordPointCount(const Object* object);             // ΔΔ物记录点数
+Object* otherRecordedObject(const Object* object);       // oΔΔ返回记录另一物体指针
+void printArrayRecord(const Object* object);             // ΔΔ打印数组属性记录
+void printAndSelectVertices(const Object* object);       // ΔΔ打印另物名
 
 // ---- recorded positions into shape keys -------------------------------------------------
 

@@ -10,7 +10,8 @@
 #include <iosfwd>
 #include <string_view>
 
-namespace kovra::text::console {
+namespace kovra {
+namespace text::console {
 
 // The GBK bytes of a UTF-8 message literal (cached; the pointer stays valid until unload).
 // Out of memory, the literal itself.
@@ -36,9 +37,9 @@ void printWide(std::wstring_view text);
 // out in GBK.
 void imbueWideChinese();
 
-}  // namespace kovra::text::console
+}  // namespace text::console
 
-namespace kovra {
 // The areas write console::print.
 namespace console = text::console;
+
 }  // namespace kovra

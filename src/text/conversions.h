@@ -1,10 +1,5 @@
-// Conversions between wide text, UTF-8 and the legacy code pages (ANSI and OEM).
-//
-// Bad input has one answer throughout: UTF-8 that does not decode strictly (invalid,
-// overlong or truncated sequences, encoded surrogates) counts as empty text; a wide unit
-// that has no UTF-8 form (an unpaired surrogate, a value past U+10FFFF) makes the
-// null-or-array conversion fail and becomes U+FFFD in the conversions that always give
-// text; what a code page cannot represent becomes its replacement character '?'.
+// Conversions between wide text, UTF-8 and the legacy code pages (ANSI and OEM); one rule
+// for bad input, stated in kovra/text.h.
 #pragma once
 
 #include <string>
@@ -17,37 +12,19 @@ namespace kovra::text {
 // or a unit without a UTF-8 form.
 bool wideToUtf8(const wchar_t* text, std::string& out);
 
-// UTF-8 to the OEM code page, by way of wide text; null and undecodable input give "".
+// UTF-8 to the OEM code page, by way of wide text; null and undecodable input give ""
+// (s__UTF8_unicode).
 std::string utf8ToOem(const char* utf8);
 
-// ---- the conversion exports ---------------------------------------------------------------
-// Arrays are allocated with new[] and owned by the caller.
+// ---- the conversion exports (contracts in kovra/text.h) ---------------------------------
 
-// UTF-8 to the ANSI code page; null and undecodable input give an empty array.
-char* utf8ToAnsiArray(const char* utf8);
-
-// Exactly the UTF-8 bytes and the terminator; null for null or unencodable input.
-char* wideToUtf8Array(const wchar_t* text);
-
-// All size() characters (embedded zeros included) in UTF-8, then two zero bytes.
-char* wideStringToUtf8Array(const std::wstring& text);
-
-// Wide to the ANSI code page, zero-terminated; null input gives an empty array.
-char* wideToAnsiArray(const wchar_t* text);
-
-// Through the standard wide-to-multibyte conversion of the process's current C locale,
-// at most size() bytes (never part of a character), stopping at a zero or at the first
-// character the locale cannot convert; always zero-terminated in size() + 1 bytes.
-char* wideStringThroughLocale(const std::wstring& text);
-
-// As utf8ToOem, taking the string's characters up to its first zero.
-std::string utf8StringToOem(const std::string& utf8);
-
-// Replaces *out with the OEM form of `text`; null text assigns "", a null `out` is ignored.
-void wideToOemInto(const wchar_t* text, std::string* out);
-
-// The part of `text` left or right of the first occurrence of separator[0], printing each
-// character examined and the position found (see kovra/text.h). Null counts as "".
-std::string separatorSide(const char* text, const char* separator, bool left);
+char* utf8ToAnsiArray(const char* utf8);                                        // c__UTF8_unicode
+char* wideToUtf8Array(const wchar_t* text);                                     // c__WCHAR_Utf8
+char* wideStringToUtf8Array(const std::wstring& text);                          // c__unicode_UTF8
+char* wideToAnsiArray(const wchar_t* text);                                     // c__wchar_char
+char* wideStringThroughLocale(const std::wstring& text);                        // c__wstring_UTF8
+std::string utf8StringToOem(const std::string& utf8);                           // s__UTF8S_unicode
+void wideToOemInto(const wchar_t* text, std::string* out);                      // wchar_string
+std::string separatorSide(const char* text, const char* separator, bool left);  // sΔ找分隔左右LIB
 
 }  // namespace kovra::text
