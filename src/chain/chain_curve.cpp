@@ -15,6 +15,7 @@
 #include "math/vector_ops.h"
 #include "properties/properties.h"
 #include "properties/readers.h"
+#include "properties/values.h"
 #include "text/console.h"
 
 namespace kovra::chain {
@@ -56,8 +57,7 @@ void storeNodeStartTimes(bNode* node) {
       continue;
     }
     IDProperty* idx = elementMember(node, element, kClockValue, IDP_INT);
-    if (idx == nullptr || idx->type != IDP_INT) continue;  // a member of another type is left alone
-    idx->data.val = times[j];
+    if (!properties::setIntValue(idx, times[j])) continue;  // a member of another type is left alone
     console::print(" idp2=  %d \n", low32(idx));
     console::print("  Liξ开始时刻 L= %d   \n", times[j]);
   }

@@ -17,9 +17,12 @@ const Vi& chainStartTime() { return gChainStartTime; }
 
 void resetChainTables(int32_t objectCount) {
   const size_t count = objectCount > 0 ? static_cast<size_t>(objectCount) : 0;
-  // Swapping with fresh vectors releases the inner lists' storage too.
-  std::vector<Vv>(count).swap(gChainLoc);
-  std::vector<Vv>(count).swap(gChainEuler);
+  // Both lists are made before anything is released, so a failure leaves the tables as they
+  // were; swapping with fresh vectors releases the inner lists' storage too.
+  std::vector<Vv> locations(count);
+  std::vector<Vv> eulers(count);
+  locations.swap(gChainLoc);
+  eulers.swap(gChainEuler);
   Vi().swap(gChainNodeTime);
   Vi().swap(gChainStartTime);
 }

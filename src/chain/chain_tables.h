@@ -35,7 +35,8 @@ const Vi& chainStartTime();           // gChainStartTime
 // ---- filling (the chain count only) -------------------------------------------------------------
 
 // Releases everything, then gives gChainLoc and gChainEuler one empty list per object
-// index (none for a count of 0 or less).
+// index (none for a count of 0 or less, which never throws). Throws std::bad_alloc, the
+// tables unchanged, when the lists cannot be had.
 void resetChainTables(int32_t objectCount);
 // Appends one key to both lists of `object` (0 .. object count - 1).
 void appendKey(int32_t object, const float location[3], const float euler[3]);

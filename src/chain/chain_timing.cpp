@@ -1,10 +1,12 @@
 // Timing a chain: the start node upstream, its start frame, and the frame times of every
 // node downstream, written into the nodes' and sockets' integer properties.
+#include "chain/chain_timing.h"
+
 #include <algorithm>
 #include <unordered_set>
 #include <vector>
 
-#include "chain/chain_walk.h"
+#include "chain/link_index.h"
 #include "chain/node_properties.h"
 #include "host/lists.h"
 #include "properties/properties.h"
@@ -27,32 +29,71 @@ int32_t handedOnFrame(bNode* from, const bNodeLink* link) {
 // graphs whose paths run into the millions stop early.
 constexpr uint64_t kMinimumFollows = uint64_t{1} << 20;
 
-// One timing pass: the nodes whose timing is in progress (to cut cycles) and the links the
-// pass may still follow (to bound graphs whose paths multiply).
+// One timing pass over a tree: depth first from a node along every link leaving it, in list
+// order, on an explicit stack (a chain may be far deeper than the machine stack). A link
+// into a node whose timing is in progress closes a cycle and is not followed; the pass
+// follows at most max(links², 2^20) links. Everything the pass needs is allocated when it
+// is made, so a pass that starts runs to its end.
 class TimingPass {
  public:
-  explicit TimingPass(bNodeTree* tree) : tree_(tree) {
+  explicit TimingPass(const bNodeTree* tree)
+      : index_(tree, [](const bNodeLink*) { return true; }),
+        inProgress_(static_cast<size_t>(index_.nodeCount()), 0) {
     const auto links = static_cast<uint64_t>(tree != nullptr ? host::countLinks(&tree->links) : 0);
     budget_ = std::max(links * links, kMinimumFollows);
+    // A node is on the stack at most once (it is in progress there).
+    stack_.reserve(static_cast<size_t>(index_.nodeCount()) + 1);
   }
 
-  void propagate(bNode* node, int32_t stopTime, int32_t actualFrame) {
-    if (tree_ == nullptr) return;
-    inProgress_.push_back(node);
-    for (auto* link = static_cast<bNodeLink*>(tree_->links.first); link != nullptr; link = link->next) {
-      if (link->fromnode != node) continue;
-      if (std::find(inProgress_.begin(), inProgress_.end(), link->tonode) != inProgress_.end()) continue;
-      if (budget_ == 0) break;
+  void run(bNode* node, int32_t stopTime, int32_t actualFrame) {
+    enter(node, stopTime, actualFrame);
+    while (!stack_.empty()) {
+      Frame& frame = stack_.back();
+      if (frame.next == frame.end) {
+        leave();
+        continue;
+      }
+      bNodeLink* link = index_.link(frame.next++);
+      const int32_t target = index_.idOf(link->tonode);
+      if (inProgress_[static_cast<size_t>(target)] != 0) continue;
+      // An exhausted budget ends every frame's loop: nothing more is written.
+      if (budget_ == 0) return;
       --budget_;
-      const int32_t base = leavesFromNoStop(link) ? framesMinus(actualFrame, stopTime) : actualFrame;
-      timeTarget(node, link->tonode, base);
+      const int32_t base = leavesFromNoStop(link) ? framesMinus(frame.actualFrame, frame.stopTime) : frame.actualFrame;
+      const Timing timing = timeTarget(frame.node, link->tonode, base);
+      enter(link->tonode, timing.stopTime, timing.actualFrame);  // `frame` is stale from here
     }
-    inProgress_.pop_back();
   }
 
  private:
-  // Times `target`, reached from `from` with the frame `base`, and goes on from it.
-  void timeTarget(bNode* from, bNode* target, int32_t base) {
+  struct Frame {
+    bNode* node;
+    int32_t id;
+    int32_t stopTime;
+    int32_t actualFrame;
+    uint32_t next;  // position of the next link leaving the node
+    uint32_t end;
+  };
+  struct Timing {
+    int32_t stopTime;
+    int32_t actualFrame;
+  };
+
+  void enter(bNode* node, int32_t stopTime, int32_t actualFrame) {
+    const int32_t id = index_.idOf(node);
+    const LinkIndex::Group links = index_.linksFrom(id);
+    if (id >= 0) inProgress_[static_cast<size_t>(id)] = 1;
+    stack_.push_back(Frame{node, id, stopTime, actualFrame, links.first, links.end});
+  }
+
+  void leave() {
+    if (stack_.back().id >= 0) inProgress_[static_cast<size_t>(stack_.back().id)] = 0;
+    stack_.pop_back();
+  }
+
+  // Times `target`, reached from `from` with the frame `base`; returns what the pass goes
+  // on from.
+  Timing timeTarget(bNode* from, bNode* target, int32_t base) {
     IDProperty* nodeTime = nodeInt(target, kNodeTime);
     bNodeSocket* input = firstInput(target, kSocketInput);
     bNodeSocket* startFrame = firstInput(target, kSocketStartFrame);
@@ -60,8 +101,7 @@ class TimingPass {
     const bool isStart = isKind(target, kNodeStart);
 
     int32_t start = base;
-    if (startFrame != nullptr && startFrame->link != nullptr) {
-      bNodeLink* feed = startFrame->link;
+    if (bNodeLink* feed = feedOf(startFrame)) {
       bNodeSocketValueInt* startValue = intSocketValue(startFrame);
       if (isKind(feed->fromnode, kNodeOutputGroup)) {
         start = startValue != nullptr ? startValue->value : 0;
@@ -69,7 +109,9 @@ class TimingPass {
         // Fed by the node the pass comes from: the frame comes from what feeds "INPUT"
         // (or from that same node when "INPUT" is missing or unlinked).
         const bNodeLink* handing = feed;
-        if (feed->fromnode == from && input != nullptr && input->link != nullptr) handing = input->link;
+        if (feed->fromnode == from) {
+          if (bNodeLink* inputFeed = feedOf(input)) handing = inputFeed;
+        }
         start = std::max(handedOnFrame(handing->fromnode, handing), base);
         if (startValue != nullptr) startValue->value = start;
         setValue(interfaceStart, start);
@@ -84,11 +126,12 @@ class TimingPass {
     // Created when missing: a chain fed from this node then gets its frame on the first pass.
     const int32_t actual = framesPlus(arrive, stop);
     setValue(nodeInt(target, kActualFrame), actual);
-    propagate(target, stop, actual);
+    return Timing{stop, actual};
   }
 
-  bNodeTree* tree_;
-  std::vector<const bNode*> inProgress_;
+  LinkIndex index_;
+  std::vector<uint8_t> inProgress_;  // by node id
+  std::vector<Frame> stack_;
   uint64_t budget_ = 0;
 };
 
@@ -98,9 +141,9 @@ bNode* findChainStart(bNode* node) {
   std::unordered_set<const bNode*> passed;
   while (node != nullptr && !isKind(node, kNodeStart)) {
     if (!passed.insert(node).second) return nullptr;
-    bNodeSocket* input = firstInput(node, kSocketInput);
-    if (input == nullptr || input->link == nullptr) return nullptr;
-    node = input->link->fromnode;
+    bNodeLink* feed = feedOf(firstInput(node, kSocketInput));
+    if (feed == nullptr) return nullptr;
+    node = feed->fromnode;
   }
   return node;
 }
@@ -109,11 +152,12 @@ int32_t refreshStartFrame(bNode* start) {
   IDProperty* nodeTime = nodeInt(start, kNodeTime);
   IDProperty* actual = nodeInt(start, kActualFrame);
   bNodeSocket* startFrame = firstInput(start, kSocketStartFrame);
-  if (startFrame == nullptr || startFrame->link == nullptr) {
-    setValue(actual, valueOf(nodeTime));
-    return valueOf(actual);
+  bNodeLink* feed = feedOf(startFrame);
+  if (feed == nullptr) {
+    const int32_t frame = valueOf(nodeTime);
+    setValue(actual, frame);
+    return frame;
   }
-  bNodeLink* feed = startFrame->link;
   bNode* feeder = feed->fromnode;
   nodeInt(feeder, kActualFrame);
   if (isKind(feeder, kNodeOutputGroup)) return valueOf(actual);
@@ -124,18 +168,22 @@ int32_t refreshStartFrame(bNode* start) {
   return frame;
 }
 
-void propagateNodeTimes(bNodeTree* tree, bNode* node, int32_t stopTime, int32_t actualFrame) {
-  TimingPass(tree).propagate(node, stopTime, actualFrame);
+void propagateNodeTimes(const bNodeTree* tree, bNode* node, int32_t stopTime, int32_t actualFrame) {
+  TimingPass(tree).run(node, stopTime, actualFrame);
 }
 
-void updateChainTimes(bNodeTree* tree, bNode* node) {
-  bNode* start = findChainStart(node);
-  if (start == nullptr) {
-    console::print(" 找不到开始节点    \n");
-    return;
+void updateChainTimes(const bNodeTree* tree, bNode* node) {
+  try {
+    bNode* start = findChainStart(node);
+    if (start == nullptr) {
+      console::print(" 找不到开始节点    \n");
+      return;
+    }
+    TimingPass pass(tree);
+    const int32_t actual = refreshStartFrame(start);
+    pass.run(start, 0, actual);
+  } catch (...) {  // out of memory: ends the pass (before any write when the pass cannot be had)
   }
-  const int32_t actual = refreshStartFrame(start);
-  propagateNodeTimes(tree, start, 0, actual);
 }
 
 }  // namespace kovra::chain

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "chain/chain_curve.h"
+#include "chain/chain_timing.h"
 #include "chain/chain_walk.h"
 #include "chain/ease.h"
 #include "chain/node_highlight.h"

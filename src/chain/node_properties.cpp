@@ -8,7 +8,9 @@ bool isKeyNode(const bNode* node) {
   return isKind(node, kNodePSR) || isKind(node, kNodeLocation) || isKind(node, kNodeRotate);
 }
 
-bool leavesFromNoStop(const bNodeLink* link) { return nameIs(link->fromsock->identifier, kSocketNoStop); }
+bool leavesFromNoStop(const bNodeLink* link) {
+  return link->fromsock != nullptr && nameIs(link->fromsock->identifier, kSocketNoStop);
+}
 
 IDProperty* nodeInt(bNode* node, const wchar_t* name) {
   IDProperty* found = nullptr;

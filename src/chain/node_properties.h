@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/lists.h"
 #include "kovra/records.h"
+#include "properties/values.h"
 
 #include "properties/readers.h"
 
@@ -56,13 +58,24 @@ bool isKind(const bNode* node, const char (&idname)[N]) {
 // KOVRA_NodePSR, KOVRA_NodeLocation or KOVRA_NodeRotate (KOVRA_NodeScale is not one).
 bool isKeyNode(const bNode* node);
 
-// Whether `link` leaves its node from the "NO_STOP" output.
+// Whether `link` leaves its node from the "NO_STOP" output (a link without a source socket
+// does not).
 bool leavesFromNoStop(const bNodeLink* link);
+
+// A link the passes follow: one with a node at both ends. The host never leaves an end
+// null; a damaged file may.
+inline bool joinsTwoNodes(const bNodeLink* link) { return link->fromnode != nullptr && link->tonode != nullptr; }
+
+// The link into `socket` when it comes from a node; null for an unlinked socket.
+inline bNodeLink* feedOf(const bNodeSocket* socket) {
+  bNodeLink* link = socket != nullptr ? socket->link : nullptr;
+  return link != nullptr && link->fromnode != nullptr ? link : nullptr;
+}
 
 // The first socket of node->inputs with `identifier`, or null.
 template <size_t N>
 bNodeSocket* firstInput(const bNode* node, const char (&identifier)[N]) {
-  for (auto* s = static_cast<bNodeSocket*>(node->inputs.first); s != nullptr; s = s->next)
+  for (bNodeSocket* s : host::linksOf<bNodeSocket>(&node->inputs))
     if (nameIs(s->identifier, identifier)) return s;
   return nullptr;
 }
@@ -80,11 +93,14 @@ IDProperty* nodeInt(bNode* node, const wchar_t* name);
 // The same in the property group of `socket`, a socket of `node`.
 IDProperty* socketInt(bNode* node, bNodeSocket* socket, const wchar_t* name);
 
-// IDProperty.data.val; 0 for a missing property.
-inline int32_t valueOf(const IDProperty* property) { return property != nullptr ? property->data.val : 0; }
-inline void setValue(IDProperty* property, int32_t value) {
-  if (property != nullptr) property->data.val = value;
+// The frame a property holds (properties::intValue: an int, or a float or double holding
+// exactly a whole int32); 0 for a missing property or one holding anything else.
+inline int32_t valueOf(const IDProperty* property) {
+  int32_t value = 0;
+  return properties::intValue(property, value) ? value : 0;
 }
+// Writes into an integer property only: one of another type under the name is left as it is.
+inline void setValue(IDProperty* property, int32_t value) { properties::setIntValue(property, value); }
 
 // Frame arithmetic on 32-bit whole frames, wrapping like the host's ints on overflow.
 inline int32_t framesPlus(int32_t a, int32_t b) {

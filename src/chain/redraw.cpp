@@ -1,12 +1,13 @@
 // Redraw requests to the host's editors.
 #include "chain/redraw.h"
 
-namespace kovra::chain {
+#include "host/lists.h"
 
+namespace kovra::chain {
 namespace {
 
 ARegion* firstRegionOfType(ScrArea* area, int16_t regionType) {
-  for (auto* region = static_cast<ARegion*>(area->regionbase.first); region != nullptr; region = region->next)
+  for (ARegion* region : host::linksOf<ARegion>(&area->regionbase))
     if (region->regiontype == regionType) return region;
   return nullptr;
 }
@@ -14,7 +15,7 @@ ARegion* firstRegionOfType(ScrArea* area, int16_t regionType) {
 }  // namespace
 
 void tagNodeEditorRedraw(bScreen* screen, char spaceType, int16_t regionType) {
-  for (auto* area = static_cast<ScrArea*>(screen->areabase.first); area != nullptr; area = area->next) {
+  for (ScrArea* area : host::linksOf<ScrArea>(&screen->areabase)) {
     if (area->spacetype != spaceType) continue;
     ARegion* region = firstRegionOfType(area, regionType);
     if (region == nullptr) {
