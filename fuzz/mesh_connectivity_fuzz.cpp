@@ -1,8 +1,9 @@
 // Vertex connectivity on arbitrary indices: edge ends, corners and triangle-list corners
 // naming vertices the mesh does not have (huge and "negative" ones included), edges from a
 // vertex to itself, repeated edges, negative counts, polygons of any corner count with
-// negative loop ranges, and a triangle list left over from the previous input's mesh.
-// Loop ranges that are not negative stay inside the loop array, as the host keeps them.
+// loop ranges of any int32 loopstart and totloop (negative, overflowing, past Mesh.totloop),
+// null Object.data and null arrays with positive counts, and a triangle list left over from
+// the previous input's mesh. Counts are never above the arrays they describe.
 // Each result is checked: lists hold only in-range indices and ViP3 is ascending.
 #include <algorithm>
 #include <cstddef>
@@ -51,17 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<MPoly> polys(static_cast<size_t>(polyCount) + 1);
   for (auto& poly : polys) {
     const uint8_t shape = in.byte();
-    poly.loopstart = (shape & 0x80) ? -1 - in.byte() % 4 : in.byte() % (loopCount + 1);
-    const int room = poly.loopstart >= 0 ? loopCount - poly.loopstart : 8;
-    poly.totloop = (shape & 0x40) ? -1 - in.byte() % 4 : in.byte() % (room + 1);
+    poly.loopstart = (shape & 0x80) ? in.int32() : in.byte() % (loopCount + 1);
+    const int room = poly.loopstart >= 0 && poly.loopstart <= loopCount ? loopCount - poly.loopstart : 8;
+    poly.totloop = (shape & 0x40) ? in.int32() : in.byte() % (room + 2);
   }
 
   Mesh mesh{};
   std::strcpy(mesh.id.name, "MEFuzz");
+  const uint8_t damage = in.byte();
   mesh.mvert = verts.data();
-  mesh.medge = edges.data();
-  mesh.mloop = loops.data();
-  mesh.mpoly = polys.data();
+  mesh.medge = (damage & 1) ? nullptr : edges.data();
+  mesh.mloop = (damage & 2) ? nullptr : loops.data();
+  mesh.mpoly = (damage & 4) ? nullptr : polys.data();
+  mesh.totloop = (damage & 8) ? -1 - in.byte() % 4 : in.byte() % (loopCount + 1);
   const uint8_t counts = in.byte();
   mesh.totvert = (counts & 1) ? -1 - in.byte() % 3 : vertexCount;
   mesh.totedge = (counts & 2) ? -1 - in.byte() % 3 : edgeCount;
@@ -69,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Object object{};
   std::strcpy(object.id.name, "OBFuzz");
   object.type = OB_MESH;
-  object.data = &mesh;
+  object.data = (damage & 0x30) == 0x30 ? nullptr : &mesh;
 
   // Without a rebuild the list may name vertices of the previous input's mesh.
   if (in.byte() & 1) iΔ收集三角面点ξLIB(&object);
@@ -78,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<VertexLinks> links(in.byte() % 4, VertexLinks{{1}, {2}, {3}, {4}});
   ΔΔ收集连点点面LIB(&object, links);
 
-  if (links.size() != static_cast<size_t>(std::max(0, mesh.totvert))) std::abort();
+  const int32_t records = object.data != nullptr ? std::max(0, mesh.totvert) : 0;
+  if (links.size() != static_cast<size_t>(records)) std::abort();
   const int64_t n = static_cast<int64_t>(links.size());
   for (const VertexLinks& l : links)
     if (!within(l.ViEdge, n) || !within(l.ViP3, n) || !within(l.ViFace, std::max(0, mesh.totpoly)) ||

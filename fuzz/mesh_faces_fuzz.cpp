@@ -1,7 +1,9 @@
-// Face geometry exports on degenerate polygons: any corner count (negative and zero
-// included), negative loop starts, corners naming vertices the mesh does not have, repeated
-// and non-finite positions, short key blocks and a triangle list left over from another
-// mesh. Loop ranges that are not negative stay inside the loop array, as the host keeps them.
+// Face geometry exports on degenerate and damaged meshes: any corner count, loop ranges of
+// any int32 loopstart and totloop (negative, overflowing, past Mesh.totloop), corners
+// naming vertices the mesh does not have, repeated and non-finite positions, short key
+// blocks, key blocks without data or in a cyclic list, null Object.data and null arrays
+// with positive counts, and a triangle list left over from another mesh. Counts are never
+// above the arrays they describe: those are the bounds the library reads by.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,17 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<MPoly> polys(static_cast<size_t>(polyCount) + 1);
   for (auto& poly : polys) {
     const uint8_t shape = in.byte();
-    poly.loopstart = (shape & 0x80) ? -1 - in.byte() % 4 : in.byte() % (loopCount + 1);
-    const int room = poly.loopstart >= 0 ? loopCount - poly.loopstart : 8;
-    poly.totloop = (shape & 0x40) ? -1 - in.byte() % 4 : in.byte() % (room + 1);
+    poly.loopstart = (shape & 0x80) ? in.int32() : in.byte() % (loopCount + 1);
+    const int room = poly.loopstart >= 0 && poly.loopstart <= loopCount ? loopCount - poly.loopstart : 8;
+    poly.totloop = (shape & 0x40) ? in.int32() : in.byte() % (room + 2);
   }
 
   const int keyElements = in.byte() % (vertexCount + 1);
   std::vector<float> keyData(static_cast<size_t>(keyElements) * 3 + 1);
   for (float& f : keyData) f = float(in.byte() % 5);
+  const uint8_t damage = in.byte();
   KeyBlock block{};
   block.totelem = keyElements;
-  block.data = keyData.data();
+  block.data = (damage & 0x01) ? nullptr : keyData.data();
+  if (damage & 0x02) block.next = &block;  // a cyclic block list
   Key key{};
   key.block = {&block, &block};
   key.refkey = &block;
@@ -48,22 +52,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Mesh mesh{};
   std::strcpy(mesh.id.name, "MEFuzz");
   mesh.key = (in.byte() & 1) ? &key : nullptr;
-  mesh.mvert = verts.data();
-  mesh.mloop = loops.data();
-  mesh.mpoly = polys.data();
+  mesh.mvert = (damage & 0x04) ? nullptr : verts.data();
+  mesh.mloop = (damage & 0x08) ? nullptr : loops.data();
+  mesh.mpoly = (damage & 0x10) ? nullptr : polys.data();
   mesh.totvert = vertexCount;
   mesh.totpoly = polyCount;
+  mesh.totloop = (damage & 0x20) ? -1 - in.byte() % 4 : in.byte() % (loopCount + 1);
   Object object{};
   std::strcpy(object.id.name, "OBFuzz");
   object.type = OB_MESH;
-  object.data = &mesh;
+  object.data = (damage & 0xC0) == 0xC0 ? nullptr : &mesh;
   for (auto& row : object.obmat)
     for (float& e : row) e = float(in.byte() % 4);
 
   for (MPoly& poly : polys) {
-    vΔ求面位LIB(&mesh, verts.data(), loops.data(), &poly);
+    vΔ求面位LIB(&mesh, mesh.mvert, mesh.mloop, &poly);
     float normal[3];
-    Δ求面法线LIB(&mesh, verts.data(), &poly, normal);
+    Δ求面法线LIB(&mesh, mesh.mvert, &poly, normal);
   }
   Vv points(in.byte() % 7);
   for (v& p : points) p = v(in.real(), in.real(), in.real());

@@ -45,11 +45,9 @@ class Positions {
     return p;
   }
 
-  // Read-only form of the same rows.
-  template <class G = F, std::enable_if_t<!std::is_const_v<G>, int> = 0>
-  operator Positions<const float>() const {
-    return Positions<const float>(count_ > 0 ? row(0) : nullptr, stride_, count_);
-  }
+  // A read-only view of writable rows.
+  template <class G, std::enable_if_t<std::is_const_v<F> && std::is_same_v<G, float>, int> = 0>
+  Positions(const Positions<G>& rows) : Positions(rows.size() > 0 ? rows.row(0) : nullptr, rows.stride(), rows.size()) {}
 
  private:
   Byte* base_ = nullptr;

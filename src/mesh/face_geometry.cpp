@@ -229,8 +229,9 @@ void putAll(const Output& out, int64_t total, RowsOf rowsOf) {
 PositionView meshPositions(const Object* object, const Mesh* mesh, int32_t keyIndex) {
   const PositionView vertices = host::vertexPositions(mesh);
   if (keyIndex == host::kNoKey) return vertices;
+  // A block without data is taken as no block, as the Part's "lookup finds nothing".
   const KeyBlock* block = host::keyBlock(object, keyIndex);
-  if (block == nullptr) return vertices;
+  if (block == nullptr || block->data == nullptr) return vertices;
   return host::keyPositions(block).prefix(std::max<int32_t>(0, mesh->totvert));
 }
 
