@@ -12,6 +12,7 @@ set(KOVRA_SOURCES
   src/chain/curve_tables.cpp
   src/chain/ease.cpp
   src/chain/exports.cpp
+  src/chain/link_index.cpp
   src/chain/node_highlight.cpp
   src/chain/node_properties.cpp
   src/chain/psr_interpolation.cpp

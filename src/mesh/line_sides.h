@@ -9,15 +9,6 @@
 
 namespace kovra::mesh {
 
-// Starting distance of the nearest-face search: a face at this distance or farther is
-// never taken.
-inline constexpr float kNoFaceDistance = 1000000.0f;
-
-// Fills faces[0 .. count-1] with the nearest face of each of `count` points (3 floats
-// each, mesh coordinates). Returns true once a point found no face; from then on every
-// point gets the last face found before it (0 if none) without a search.
-bool nearestFaces(const Object* object, const float* points, int32_t count, float tolerance, int32_t* faces);
-
 // First non-zero (face normal) x (point(i + 1) - point(i)) for i = start .. end - 2, not
 // normalised; (0, 0, 0) when none. Indices below 0 are not searched.
 v sideVector(const Mesh& mesh, const MVert* verts, const MPoly& poly, const float* points, int32_t end,

@@ -1,15 +1,17 @@
-// Nearest-candidate searches and inverse-distance weights.
+// Nearest-candidate searches, the nearest face of each line point, and inverse-distance
+// weights.
 //
-// The N-nearest search keeps the slot behaviour of the plain two-pass scan exactly (slots
-// fill in list order, a nearer candidate replaces the farthest slot, the bounds E and B move
-// as described below), and differs from that scan only in how fast it gets there:
-// - candidates are carried to world space once per call, not once per query point;
-// - the farthest slot comes from a max-heap of slot numbers instead of a scan of all slots;
-// - a candidate whose squared distance cannot beat the bound is dropped without a square root;
-// - the second pass knows the first pass's finds as "inside the box" (it only runs when the
-//   box held fewer than N, all of which were placed), so it needs no search of that list;
-// - with many query points a uniform grid hands the first pass only the candidates near the
-//   box, in list order, instead of the whole list.
+// The N-nearest search keeps the slot behaviour of the plain two-pass scan exactly: slots
+// fill in list order, a nearer candidate replaces the farthest slot, and the bounds E and B
+// move as that scan moves them. What differs is which candidates are looked at. Each pass
+// is a stream of candidates in list order (the first pass: those in the tolerance box; the
+// second: the others), and a candidate that the slots would not take changes nothing that
+// matters (see offerStream). One grid over the candidates, built once per call, finds for
+// each query point the few candidates that can be taken, in list order.
+//
+// The nearest face of a line point is an order-free minimum (smallest distance, then lowest
+// face index), so a grid of the face centres, searched ring by ring outward from the point,
+// gives the scan's answer once no unvisited centre can come as near as the best one found.
 #include "mesh/nearest_search.h"
 
 #include <algorithm>
@@ -17,6 +19,11 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <optional>
+
+#include "host/accessors.h"
+#include "math/vector_ops.h"
+#include "mesh/face_geometry.h"
 
 namespace kovra::mesh {
 namespace {
@@ -30,6 +37,8 @@ struct Point {
 };
 
 Point pointOf(const v& element) { return {element.x, element.y, element.z}; }
+
+bool finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 bool inToleranceBox(const Point& k, const Point& p, float t) {
   return std::fabs(k.x - p.x) <= t && std::fabs(k.y - p.y) <= t && std::fabs(k.z - p.z) <= t;
@@ -62,6 +71,8 @@ float skipFrom(float bound) {
   }
   return kInfinity;
 }
+
+// ---- Slots of one query point -----------------------------------------------------------
 
 // The N slots of one query point (distance and candidate index, -1.0 / -1 while empty) and
 // one pass over them. A pass owns some of the slots (its members, in order): it fills them
@@ -140,86 +151,180 @@ class Slots {
   std::vector<int32_t> heap_;
 };
 
-// Uniform grid over the finite candidates, with cells at least as wide as the tolerance and
-// each cell's candidates in ascending index order. For a query point it lists every
-// candidate that passes the tolerance box, in ascending index order: the cells of the box
-// widened by one cell on each side (more than covers the rounding of the box test) are
-// searched and the box test itself decides.
-class Grid {
+// ---- Uniform grid of points -------------------------------------------------------------
+
+// Cells per axis, inclusive ranges.
+struct CellBox {
+  int64_t lo[3], hi[3];
+};
+
+// A uniform grid over the finite points of a list, built by a counting sort: each cell's
+// entries lie together, in ascending list order. The cell size aims at `perCell` entries
+// per cell over the points' bounding box and stays far above the rounding of the cell
+// arithmetic (done in double), so that a point lies in the cell its coordinates name up to
+// a small fraction of a cell.
+class PointGrid {
  public:
-  bool build(const std::vector<Point>& points, float tolerance) {
+  struct Entry {
+    float x, y, z;
+    int32_t index;
+  };
+
+  // False when no point is finite. Throws std::bad_alloc.
+  bool build(const Point* points, std::size_t count, double perCell) {
     double lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
     double largest = 0.0;
-    for (const Point& p : points) {
-      if (!finite(p)) continue;
-      const double c[3] = {p.x, p.y, p.z};
+    std::size_t finiteCount = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+      if (!finite(points[j])) continue;
+      const double c[3] = {points[j].x, points[j].y, points[j].z};
       for (int axis = 0; axis < 3; ++axis) {
         lo[axis] = std::min(lo[axis], c[axis]);
         hi[axis] = std::max(hi[axis], c[axis]);
         largest = std::max(largest, std::fabs(c[axis]));
       }
+      ++finiteCount;
     }
-    if (!(lo[0] <= hi[0])) return false;  // no finite candidate
-    cell_ = std::max({static_cast<double>(tolerance), largest * 1.0e-5, 1.0e-30});
-    const double cellLimit = 2.0 * static_cast<double>(points.size()) + 8.0;
-    for (;;) {
+    if (finiteCount == 0) return false;
+    chooseCells(lo, hi, largest, std::max(1.0, static_cast<double>(finiteCount) / perCell));
+
+    std::vector<uint32_t> cellOfPoint(count);
+    start_.assign(static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]) + 1, 0);
+    for (std::size_t j = 0; j < count; ++j) {
+      if (!finite(points[j])) continue;
+      const uint32_t c = static_cast<uint32_t>(cellIndex(cellAt(points[j].x, 0), cellAt(points[j].y, 1),
+                                                         cellAt(points[j].z, 2)));
+      cellOfPoint[j] = c;
+      ++start_[c + 1];
+    }
+    for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
+    entries_.resize(finiteCount);
+    std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+    for (std::size_t j = 0; j < count; ++j)
+      if (finite(points[j]))
+        entries_[next[cellOfPoint[j]]++] = {points[j].x, points[j].y, points[j].z, static_cast<int32_t>(j)};
+    return true;
+  }
+
+  std::size_t size() const { return entries_.size(); }
+  double cell() const { return cell_; }
+  CellBox all() const { return {{0, 0, 0}, {dims_[0] - 1, dims_[1] - 1, dims_[2] - 1}}; }
+
+  // The cell of point p, not clamped to the grid; false for a point too far off to count
+  // cells to (or not finite).
+  bool cellOf(const Point& p, int64_t out[3]) const {
+    const double c[3] = {p.x, p.y, p.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      const double k = std::floor((c[axis] - origin_[axis]) / cell_);
+      if (!(std::fabs(k) < kFarCells)) return false;
+      out[axis] = static_cast<int64_t>(k);
+    }
+    return true;
+  }
+
+  // The cells that hold every point within t of p on each axis (by the single-precision box
+  // test: widened for its rounding); false when that box misses the grid.
+  bool boxCells(const Point& p, float t, CellBox& out) const {
+    const double c[3] = {p.x, p.y, p.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      const double slack = (std::fabs(c[axis]) + t + std::fabs(origin_[axis])) * 1.0e-6 + cell_ * 1.0e-3;
+      const double first = std::floor((c[axis] - t - slack - origin_[axis]) / cell_);
+      const double last = std::floor((c[axis] + t + slack - origin_[axis]) / cell_);
+      const double top = static_cast<double>(dims_[axis] - 1);
+      if (!(last >= 0.0 && first <= top)) return false;
+      out.lo[axis] = static_cast<int64_t>(std::max(first, 0.0));
+      out.hi[axis] = static_cast<int64_t>(std::min(last, top));
+    }
+    return true;
+  }
+
+  static double cellsIn(const CellBox& box) {
+    double cells = 1.0;
+    for (int axis = 0; axis < 3; ++axis) cells *= static_cast<double>(box.hi[axis] - box.lo[axis] + 1);
+    return cells;
+  }
+
+  double entriesPerCell() const { return static_cast<double>(entries_.size()) / cellsIn(all()); }
+
+  template <class Visit>
+  void forAll(Visit visit) const {
+    for (const Entry& e : entries_) visit(e);
+  }
+
+  // Calls visit(entry) for every entry of the cells of `box`.
+  template <class Visit>
+  void forBox(const CellBox& box, Visit visit) const {
+    for (int64_t ix = box.lo[0]; ix <= box.hi[0]; ++ix)
+      for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) forRun(ix, iy, box.lo[2], box.hi[2], visit);
+  }
+
+  // Calls visit(entry) for every entry of the cells of `clip` whose Chebyshev distance (in
+  // cells) from cell q is exactly k. Once rings 0 .. k are visited, every point not visited
+  // lies at least k cells (less rounding: ringRadius) from p on some axis.
+  template <class Visit>
+  void forRing(const int64_t q[3], int64_t k, const CellBox& clip, Visit visit) const {
+    const int64_t x0 = std::max(clip.lo[0], q[0] - k), x1 = std::min(clip.hi[0], q[0] + k);
+    const int64_t y0 = std::max(clip.lo[1], q[1] - k), y1 = std::min(clip.hi[1], q[1] + k);
+    const int64_t z0 = std::max(clip.lo[2], q[2] - k), z1 = std::min(clip.hi[2], q[2] + k);
+    for (int64_t ix = x0; ix <= x1; ++ix)
+      for (int64_t iy = y0; iy <= y1; ++iy) {
+        if (ix == q[0] - k || ix == q[0] + k || iy == q[1] - k || iy == q[1] + k) {
+          forRun(ix, iy, z0, z1, visit);
+          continue;
+        }
+        if (q[2] - k >= z0) forRun(ix, iy, q[2] - k, q[2] - k, visit);
+        if (k > 0 && q[2] + k <= z1) forRun(ix, iy, q[2] + k, q[2] + k, visit);
+      }
+  }
+
+  // The first ring around cell q that touches `clip`.
+  static int64_t firstRing(const int64_t q[3], const CellBox& clip) {
+    int64_t k = 0;
+    for (int axis = 0; axis < 3; ++axis)
+      k = std::max({k, clip.lo[axis] - q[axis], q[axis] - clip.hi[axis]});
+    return k;
+  }
+
+  // Whether rings 0 .. k around cell q cover all of `clip`.
+  static bool ringsCover(const int64_t q[3], int64_t k, const CellBox& clip) {
+    for (int axis = 0; axis < 3; ++axis)
+      if (q[axis] - k > clip.lo[axis] || q[axis] + k < clip.hi[axis]) return false;
+    return true;
+  }
+
+  // Every point outside rings 0 .. k lies farther than this from the query point, in the
+  // single-precision distance too: k cells less half a cell for the rounding of the cell
+  // arithmetic, less 1e-5 of it for the rounding of the distance.
+  double ringRadius(int64_t k) const { return (static_cast<double>(k) - 0.5) * cell_ * (1.0 - 1.0e-5); }
+
+ private:
+  static constexpr double kFarCells = 1.0e12;
+
+  // The cell size: as small as keeps the cell count at `targetCells` or below, and at least
+  // 1e-6 of the largest coordinate (and 1e-15) so that rounding stays a small part of a cell.
+  void chooseCells(const double lo[3], const double hi[3], double largest, double targetCells) {
+    auto cellsFor = [lo, hi](double size) {
       double cells = 1.0;
-      for (int axis = 0; axis < 3; ++axis) cells *= std::floor((hi[axis] - lo[axis]) / cell_) + 1.0;
-      if (cells <= cellLimit) break;
-      cell_ *= 2.0;
-    }
+      for (int axis = 0; axis < 3; ++axis) cells *= std::floor((hi[axis] - lo[axis]) / size) + 1.0;
+      return cells;
+    };
+    const double smallest = std::max(largest * 1.0e-6, 1.0e-15);
+    double size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], smallest});
+    while (size * 0.5 >= smallest && cellsFor(size * 0.5) <= targetCells) size *= 0.5;
+    while (size * 0.9 >= smallest && cellsFor(size * 0.9) <= targetCells) size *= 0.9;
+    cell_ = size;
     for (int axis = 0; axis < 3; ++axis) {
       origin_[axis] = lo[axis];
       dims_[axis] = static_cast<int64_t>(std::floor((hi[axis] - lo[axis]) / cell_)) + 1;
     }
-    std::vector<int64_t> cellOfPoint(points.size(), -1);
-    start_.assign(static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]) + 1, 0);
-    for (std::size_t j = 0; j < points.size(); ++j) {
-      if (!finite(points[j])) continue;
-      const Point& p = points[j];
-      const int64_t c = cellIndex(cellAt(p.x, 0), cellAt(p.y, 1), cellAt(p.z, 2));
-      cellOfPoint[j] = c;
-      ++start_[static_cast<std::size_t>(c) + 1];
-    }
-    for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
-    items_.assign(static_cast<std::size_t>(start_.back()), 0);
-    std::vector<int64_t> next(start_.begin(), start_.end() - 1);
-    for (std::size_t j = 0; j < points.size(); ++j)
-      if (cellOfPoint[j] >= 0) items_[static_cast<std::size_t>(next[cellOfPoint[j]]++)] = static_cast<int32_t>(j);
-    return true;
   }
 
-  // Fills `found` with the candidates in the box around p, ascending. False when the grid
-  // does not serve this point (not finite, or the box spans too many cells): scan the list.
-  bool collect(const Point& p, float t, const std::vector<Point>& points, std::vector<int32_t>& found) const {
-    found.clear();
-    if (!finite(p)) return false;
-    const double c[3] = {p.x, p.y, p.z};
-    int64_t first[3], last[3];
-    double cellsInBox = 1.0;
-    for (int axis = 0; axis < 3; ++axis) {
-      const double top = static_cast<double>(dims_[axis] - 1);
-      first[axis] = static_cast<int64_t>(std::clamp(std::floor((c[axis] - t - origin_[axis]) / cell_) - 1.0, 0.0, top + 1.0));
-      last[axis] = static_cast<int64_t>(std::clamp(std::floor((c[axis] + t - origin_[axis]) / cell_) + 1.0, -1.0, top));
-      if (first[axis] > last[axis]) return true;  // the box misses the grid
-      cellsInBox *= static_cast<double>(last[axis] - first[axis] + 1);
-    }
-    if (cellsInBox > static_cast<double>(items_.size()) / 8.0 + 27.0) return false;
-    for (int64_t ix = first[0]; ix <= last[0]; ++ix)
-      for (int64_t iy = first[1]; iy <= last[1]; ++iy)
-        for (int64_t iz = first[2]; iz <= last[2]; ++iz) {
-          const int64_t cell = cellIndex(ix, iy, iz);
-          for (int64_t k = start_[cell]; k < start_[cell + 1]; ++k) {
-            const int32_t j = items_[static_cast<std::size_t>(k)];
-            if (inToleranceBox(points[j], p, t)) found.push_back(j);
-          }
-        }
-    std::sort(found.begin(), found.end());
-    return true;
+  template <class Visit>
+  void forRun(int64_t ix, int64_t iy, int64_t z0, int64_t z1, Visit visit) const {
+    const Entry* first = entries_.data() + start_[cellIndex(ix, iy, z0)];
+    const Entry* last = entries_.data() + start_[cellIndex(ix, iy, z1) + 1];
+    for (const Entry* e = first; e != last; ++e) visit(*e);
   }
-
- private:
-  static bool finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
   int64_t cellAt(float value, int axis) const {
     const double c = std::floor((static_cast<double>(value) - origin_[axis]) / cell_);
@@ -231,13 +336,270 @@ class Grid {
   double origin_[3] = {0, 0, 0};
   double cell_ = 1.0;
   int64_t dims_[3] = {1, 1, 1};
-  std::vector<int64_t> start_;
-  std::vector<int32_t> items_;
+  std::vector<uint32_t> start_;  // entries of cell c: start_[c] .. start_[c + 1] - 1
+  std::vector<Entry> entries_;
 };
 
-// The grid pays for its build when many query points share it.
-constexpr std::size_t kGridMinQueries = 8;
-constexpr std::size_t kGridMinCandidates = 512;
+// ---- N nearest --------------------------------------------------------------------------
+
+// Candidates that the grid serves, and the few it cannot (a non-finite coordinate).
+struct CandidateIndex {
+  std::vector<Point> points;  // list order, world space under the world flag
+  std::optional<PointGrid> grid;
+  std::vector<int32_t> outsideGrid;  // ascending
+};
+
+// Work space reused from query point to query point.
+struct Near {
+  float s;  // squared distance to the query point
+  int32_t index;
+};
+struct Scratch {
+  std::vector<Near> seen, order;
+  std::vector<int32_t> indices;
+  std::vector<int32_t> allSlots, emptySlots;
+};
+
+void offerInListOrder(std::vector<Near>& order, Slots& slots) {
+  std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
+  for (const Near& n : order) slots.offer(n.index, n.s);
+}
+
+// The grid pays for its build when more than one query point shares it.
+constexpr std::size_t kGridMinQueries = 2;
+constexpr std::size_t kGridMinCandidates = 256;
+constexpr double kEntriesPerCell = 2.0;
+
+// Offers one pass's stream (the candidates whose position satisfies inStream, in list
+// order) to `slots`, leaving out only candidates the pass cannot take.
+//
+// Why leaving them out gives the same slots: the slots' distances are always the smallest
+// of the stream so far that the pass could take (NaN distances fill a slot and are never
+// taken; until the first candidate nearer than 1 000 000 after the fill, farther ones are
+// not taken). A candidate that is not taken changes at most the bound, and only to a value
+// at or above the farthest slot, where it decides nothing. So if L stream members before
+// list position p lie nearer than r <= 1 000 000 (L = the pass's slot count), no candidate
+// at or after p that is r or farther away is ever taken: the farthest slot is then nearer
+// than r. The grid, searched ring by ring outward from the query point, finds such an r and
+// p: the stream before p is offered in list order, then the stream members at or after p
+// nearer than r, sorted by list position. When the rings cover the stream, all of it is
+// offered in list order. Either way far fewer candidates than the stream holds.
+template <class InStream>
+void offerStream(const CandidateIndex& candidates, const Point& p, InStream inStream, const CellBox& clip,
+                 std::size_t slotCount, Slots& slots, Scratch& scratch) {
+  const std::vector<Point>& points = candidates.points;
+  auto offerFrom = [&points, &p, &inStream, &slots](std::size_t first, std::size_t end) {
+    for (std::size_t j = first; j < end; ++j)
+      if (inStream(points[j])) slots.offer(static_cast<int32_t>(j), squaredDistance(points[j], p));
+  };
+  int64_t q[3];
+  const PointGrid* grid = candidates.grid ? &*candidates.grid : nullptr;
+  if (grid == nullptr || !finite(p) || !grid->cellOf(p, q)) return offerFrom(0, points.size());
+
+  std::vector<Near>& seen = scratch.seen;
+  std::vector<Near>& order = scratch.order;
+  seen.clear();
+  auto collect = [&seen, &p, &inStream](const PointGrid::Entry& e) {
+    const Point k{e.x, e.y, e.z};
+    if (inStream(k)) seen.push_back({squaredDistance(k, p), e.index});
+  };
+  // Adds the stream members outside the grid at or after `from` to `order`, then offers
+  // `order` in list order.
+  auto offerOrdered = [&candidates, &p, &inStream, &order, &slots](int32_t from) {
+    for (const int32_t j : candidates.outsideGrid) {
+      const Point& k = candidates.points[j];
+      if (j >= from && inStream(k)) order.push_back({squaredDistance(k, p), j});
+    }
+    offerInListOrder(order, slots);
+  };
+
+  std::size_t nextCheck = std::max<std::size_t>(slotCount, 16);
+  for (int64_t k = PointGrid::firstRing(q, clip);; ++k) {
+    grid->forRing(q, k, clip, collect);
+    if (PointGrid::ringsCover(q, k, clip)) {
+      // The whole stream inside the grid has been seen.
+      order.assign(seen.begin(), seen.end());
+      return offerOrdered(0);
+    }
+    const double radius = grid->ringRadius(k);
+    const bool capped = radius >= kSearchBound;
+    if (radius <= 0.0 || (seen.size() < nextCheck && !capped)) continue;
+    nextCheck = 2 * seen.size();
+
+    const float r = capped ? kSearchBound : static_cast<float>(radius);
+    std::vector<int32_t>& nearer = scratch.indices;
+    nearer.clear();
+    for (const Near& n : seen)
+      if (distanceFromSquared(n.s) < r) nearer.push_back(n.index);
+    if (nearer.size() < slotCount) {
+      if (capped) return offerFrom(0, points.size());  // fewer than L within 1 000 000: scan it all
+      continue;
+    }
+    const auto lth = nearer.begin() + static_cast<std::ptrdiff_t>(slotCount - 1);
+    std::nth_element(nearer.begin(), lth, nearer.end());
+    const int32_t from = *lth + 1;
+    if (!capped && static_cast<std::size_t>(from) > 2 * seen.size() + 64) continue;  // prefix too long yet
+
+    offerFrom(0, static_cast<std::size_t>(from));
+    order.clear();
+    for (const Near& n : seen)
+      if (n.index >= from && distanceFromSquared(n.s) < r) order.push_back(n);
+    return offerOrdered(from);
+  }
+}
+
+// The first pass over a small box: all of its members, in list order.
+void offerBox(const CandidateIndex& candidates, const Point& p, float t, const CellBox& box, Slots& slots,
+              Scratch& scratch) {
+  std::vector<Near>& order = scratch.order;
+  order.clear();
+  candidates.grid->forBox(box, [&order, &p, t](const PointGrid::Entry& e) {
+    const Point k{e.x, e.y, e.z};
+    if (inToleranceBox(k, p, t)) order.push_back({squaredDistance(k, p), e.index});
+  });
+  for (const int32_t j : candidates.outsideGrid)
+    if (inToleranceBox(candidates.points[j], p, t)) order.push_back({squaredDistance(candidates.points[j], p), j});
+  offerInListOrder(order, slots);
+}
+
+void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots& slots, Scratch& scratch) {
+  const PointGrid* grid = candidates.grid ? &*candidates.grid : nullptr;
+  const CellBox all = grid != nullptr ? grid->all() : CellBox{};
+  auto inBox = [&p, t](const Point& k) { return inToleranceBox(k, p, t); };
+  auto outsideBox = [&p, t](const Point& k) { return !inToleranceBox(k, p, t); };
+
+  // First pass: the candidates in the tolerance box, in list order. Nothing passes a
+  // negative or NaN tolerance. A box of a few cells is read whole; a large one is searched
+  // like the rest of the cloud.
+  slots.beginPass(scratch.allSlots);
+  const std::size_t slotCount = scratch.allSlots.size();
+  CellBox box;
+  if (!(t >= 0.0f)) {
+    // no candidate is in the box
+  } else if (grid == nullptr || !finite(p)) {
+    offerStream(candidates, p, inBox, all, slotCount, slots, scratch);
+  } else if (grid->boxCells(p, t, box)) {
+    const double expected = PointGrid::cellsIn(box) * grid->entriesPerCell();
+    const double searched = 4.0 * std::sqrt(static_cast<double>(slotCount) * static_cast<double>(grid->size())) + 256.0;
+    if (expected <= searched)
+      offerBox(candidates, p, t, box, slots, scratch);
+    else
+      offerStream(candidates, p, inBox, box, slotCount, slots, scratch);
+  } else {
+    // The box misses the grid; only a candidate outside it can be in the box.
+    for (const int32_t j : candidates.outsideGrid)
+      if (inBox(candidates.points[j])) slots.offer(j, squaredDistance(candidates.points[j], p));
+  }
+
+  // Second pass over the candidates the first did not place, for the slots still empty.
+  // Empty slots mean the box held fewer than N candidates and all of them were placed,
+  // so "placed" is "inside the box".
+  std::vector<int32_t>& emptySlots = scratch.emptySlots;
+  emptySlots.clear();
+  for (std::size_t s = 0; s < slots.index.size(); ++s)
+    if (slots.index[s] == -1) emptySlots.push_back(static_cast<int32_t>(s));
+  if (emptySlots.empty()) return;
+  slots.beginPass(emptySlots);
+  offerStream(candidates, p, outsideBox, all, emptySlots.size(), slots, scratch);
+}
+
+// ---- Nearest face -----------------------------------------------------------------------
+
+// The nearest face so far: a strictly smaller distance wins, and on a tie the lower face
+// index, which is what a scan in index order keeping only strict improvements gives.
+struct NearestFace {
+  float distance = kNoFaceDistance;
+  int32_t face = -1;
+
+  void offer(const float* centre, const float* point, int32_t f) {
+    const float d = math::distance3(centre, point);
+    if (d < distance || (face >= 0 && d == distance && f < face)) {
+      distance = d;
+      face = f;
+    }
+  }
+};
+
+// A face centre is kept out of a point's search when any coordinate differs by more than
+// the tolerance (a NaN difference keeps it in, and its NaN distance never wins).
+bool outsideFaceBox(const float* centre, const float* point, float tolerance) {
+  return std::fabs(centre[0] - point[0]) > tolerance || std::fabs(centre[1] - point[1]) > tolerance ||
+         std::fabs(centre[2] - point[2]) > tolerance;
+}
+
+// The faces of a mesh through the bounded host views: a face whose loop range leaves the
+// loop array, or that names a vertex outside the mesh, has no readable centre.
+struct MeshFaces {
+  host::PositionView positions;
+  host::FaceView faces;
+  int32_t count = 0;
+
+  explicit MeshFaces(const Mesh* m) : positions(host::vertexPositions(m)), faces(host::facesOf(m)), count(faces.count) {}
+
+  // Centre of face f (as vΔ求面位LIB) into out; false for a face without a readable centre.
+  bool centre(int32_t f, float* out) const { return readableFaceCentre(positions, faces.corners(f), out); }
+};
+
+// Every face in index order, centres computed on the way; -1 when no face qualifies.
+int32_t nearestFaceByScan(const MeshFaces& faces, const float* point, float tolerance) {
+  NearestFace nearest;
+  float centre[3];
+  for (int32_t f = 0; f < faces.count; ++f) {
+    if (!faces.centre(f, centre) || outsideFaceBox(centre, point, tolerance)) continue;
+    nearest.offer(centre, point, f);
+  }
+  return nearest.face;
+}
+
+// Face centres computed once for a whole line, in a grid. A face whose centre is not finite
+// never wins (its distance is infinite or NaN), so the grid holds the finite ones only.
+class FaceCentreIndex {
+ public:
+  explicit FaceCentreIndex(const MeshFaces& faces) {
+    std::vector<Point> centres(static_cast<std::size_t>(faces.count));
+    const Point unreadable{std::nanf(""), 0.0f, 0.0f};
+    for (int32_t f = 0; f < faces.count; ++f) {
+      float c[3];
+      centres[f] = faces.centre(f, c) ? Point{c[0], c[1], c[2]} : unreadable;
+    }
+    if (!grid_.build(centres.data(), centres.size(), kEntriesPerCell)) empty_ = true;
+  }
+
+  // A point not finite has no finite distance to any centre; a negative tolerance (below
+  // -0) keeps every finite centre out of the box.
+  int32_t nearest(const float* point, float tolerance) const {
+    const Point p{point[0], point[1], point[2]};
+    if (empty_ || !finite(p) || tolerance < 0.0f) return -1;
+    CellBox clip = grid_.all();
+    if (std::isfinite(tolerance) && !grid_.boxCells(p, tolerance, clip)) return -1;
+    NearestFace best;
+    auto offer = [&best, point, tolerance](const PointGrid::Entry& e) {
+      const float centre[3] = {e.x, e.y, e.z};
+      if (!outsideFaceBox(centre, point, tolerance)) best.offer(centre, point, e.index);
+    };
+    int64_t q[3];
+    if (!grid_.cellOf(p, q)) {
+      grid_.forAll(offer);  // too far off the grid to count rings
+      return best.face;
+    }
+    // Rings outward from the point; the best face stands once every centre not visited is
+    // farther than it (so it can neither be beaten nor tied).
+    for (int64_t k = PointGrid::firstRing(q, clip);; ++k) {
+      grid_.forRing(q, k, clip, offer);
+      if (PointGrid::ringsCover(q, k, clip) || grid_.ringRadius(k) > static_cast<double>(best.distance))
+        return best.face;
+    }
+  }
+
+ private:
+  PointGrid grid_;
+  bool empty_ = false;
+};
+
+// Lines at least this long over meshes of at least this many faces search the grid of the
+// face centres instead of every face per point.
+constexpr int32_t kIndexFromPoints = 8;
+constexpr int32_t kIndexFromFaces = 64;
 
 }  // namespace
 
@@ -266,47 +628,34 @@ int32_t nearestSeveral(int32_t count, float tolerance, bool world, const float* 
       for (Vi& entry : result) entry.clear();
       return static_cast<int32_t>(queries.size());
     }
-    std::vector<Point> points(candidates.size());
+    if (queries.empty()) return 0;
+    CandidateIndex index;
+    index.points.resize(candidates.size());
     for (std::size_t j = 0; j < candidates.size(); ++j)
-      points[j] = world ? toWorld(toWorldB, pointOf(candidates[j])) : pointOf(candidates[j]);
-
-    // Nothing passes a negative or NaN tolerance: the first pass then finds nothing.
-    const bool boxCanPass = tolerance >= 0.0f;
-    Grid grid;
-    const bool useGrid = boxCanPass && std::isfinite(tolerance) && queries.size() >= kGridMinQueries &&
-                         points.size() >= kGridMinCandidates && grid.build(points, tolerance);
+      index.points[j] = world ? toWorld(toWorldB, pointOf(candidates[j])) : pointOf(candidates[j]);
+    if (queries.size() >= kGridMinQueries && candidates.size() >= kGridMinCandidates) {
+      try {
+        index.grid.emplace();
+        if (!index.grid->build(index.points.data(), index.points.size(), kEntriesPerCell)) index.grid.reset();
+        if (index.grid)
+          for (std::size_t j = 0; j < index.points.size(); ++j)
+            if (!finite(index.points[j])) index.outsideGrid.push_back(static_cast<int32_t>(j));
+      } catch (const std::bad_alloc&) {
+        index.grid.reset();  // out of memory for the grid: every query scans the list
+        index.outsideGrid.clear();
+      }
+    }
 
     Slots slots;
-    std::vector<int32_t> allSlots(static_cast<std::size_t>(count));
-    for (int32_t s = 0; s < count; ++s) allSlots[s] = s;
-    std::vector<int32_t> emptySlots, inBox;
-    emptySlots.reserve(allSlots.size());
+    Scratch scratch;
+    scratch.allSlots.resize(static_cast<std::size_t>(count));
+    for (int32_t s = 0; s < count; ++s) scratch.allSlots[s] = s;
+    scratch.emptySlots.reserve(scratch.allSlots.size());
 
     for (std::size_t q = 0; q < queries.size(); ++q) {
       const Point p = world ? toWorld(toWorldA, pointOf(queries[q])) : pointOf(queries[q]);
       slots.reset(count);
-
-      // First pass: the candidates in the tolerance box, in list order.
-      slots.beginPass(allSlots);
-      if (useGrid && grid.collect(p, tolerance, points, inBox)) {
-        for (const int32_t j : inBox) slots.offer(j, squaredDistance(points[j], p));
-      } else if (boxCanPass) {
-        for (std::size_t j = 0; j < points.size(); ++j)
-          if (inToleranceBox(points[j], p, tolerance)) slots.offer(static_cast<int32_t>(j), squaredDistance(points[j], p));
-      }
-
-      // Second pass over the candidates the first did not place, for the slots still empty.
-      // Empty slots mean the box held fewer than N candidates and all of them were placed,
-      // so "placed" is "inside the box".
-      emptySlots.clear();
-      for (int32_t s = 0; s < count; ++s)
-        if (slots.index[s] == -1) emptySlots.push_back(s);
-      if (!emptySlots.empty()) {
-        slots.beginPass(emptySlots);
-        for (std::size_t i = 0; i < points.size(); ++i)
-          if (!inToleranceBox(points[i], p, tolerance)) slots.offer(static_cast<int32_t>(i), squaredDistance(points[i], p));
-      }
-
+      nearestOf(index, p, tolerance, slots, scratch);
       result[q].assign(slots.index.begin(), slots.index.end());
       ++done;
     }
@@ -314,6 +663,35 @@ int32_t nearestSeveral(int32_t count, float tolerance, bool world, const float* 
   } catch (const std::bad_alloc&) {
     return done;
   }
+}
+
+bool nearestFaces(const Object* object, const float* points, int32_t count, float tolerance, int32_t* faces) {
+  const MeshFaces meshFaces(host::meshOf(object));
+  std::optional<FaceCentreIndex> index;
+  if (count >= kIndexFromPoints && meshFaces.count >= kIndexFromFaces) {
+    try {
+      index.emplace(meshFaces);
+    } catch (const std::bad_alloc&) {
+      index.reset();  // out of memory: scan instead
+    }
+  }
+  bool failed = false;
+  int32_t last = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (failed) {
+      faces[i] = last;
+      continue;
+    }
+    const float* point = points + 3 * static_cast<int64_t>(i);
+    const int32_t face = index ? index->nearest(point, tolerance) : nearestFaceByScan(meshFaces, point, tolerance);
+    if (face < 0) {
+      failed = true;
+      continue;
+    }
+    faces[i] = face;
+    last = face;
+  }
+  return failed;
 }
 
 void inverseDistanceWeights(const Vf& distances, const Vi& indices, std::map<int32_t, float>& weights) {
