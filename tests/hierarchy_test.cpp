@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "support/console_capture.h"
 #include "support/gbk.h"
 #include "support/host_fixture.h"
+#include "support/registry_reference.h"
 
 using namespace kovra;
 using kovra::hierarchy::ChildList;
@@ -20,6 +22,8 @@ using kovra::hierarchy::childRecords;
 using kovra::hierarchy::registry;
 using kovra::test::ConsoleCapture;
 using kovra::test::HostFixture;
+using kovra::test::ReferenceList;
+using kovra::test::ReferenceRegistry;
 using kovra::test::utf8ToGbk;
 
 namespace {
@@ -292,6 +296,200 @@ TEST_F(Hierarchy, AStaleRegistryThatLoopsAfterReparentingNestsFinitely) {
   ΔΔ再建父子嵌套关系();
   quiet.stop();
   EXPECT_EQ(renderRegistry(), x < y ? "X:Y[X] Y:X[Y]" : "Y:X[Y] X:Y[X]");
+}
+
+// ---- Oracle: the plain algorithm ---------------------------------------------------------
+
+// Empty when the library's registry holds the reference's keys and records, order, fields
+// and nesting included; otherwise where the two part first. Walks from a stack, so deep
+// chains compare too.
+std::string differenceFrom(const ReferenceRegistry& reference) {
+  if (registry().size() != reference.keys.size())
+    return "key count " + std::to_string(registry().size()) + " != " + std::to_string(reference.keys.size());
+  auto mine = registry().begin();
+  for (const auto& [key, theirs] : reference.keys) {
+    if (mine->first != key) return "key " + name(mine->first) + " != " + name(key);
+    std::vector<std::pair<const ChildList*, const ReferenceList*>> pending{{&mine->second, &theirs}};
+    while (!pending.empty()) {
+      const auto [a, b] = pending.back();
+      pending.pop_back();
+      if (a->size() != b->size()) return "below " + name(key) + ": list size " + std::to_string(a->size()) + " != " + std::to_string(b->size());
+      for (size_t i = 0; i < a->size(); ++i) {
+        const ChildRecord& x = (*a)[i];
+        const auto& y = (*b)[i];
+        if (x.o != y.o || x.parent != y.parent || std::memcmp(x.matrix, y.matrix, sizeof x.matrix) != 0)
+          return "below " + name(key) + ": record " + std::to_string(i) + " is " + name(x.o) + ", expected " + name(y.o);
+        pending.emplace_back(&x.Vpare, &y.Vpare);
+      }
+    }
+    ++mine;
+  }
+  return "";
+}
+
+// Objects "OB0".., each given a parent by `parentOf` (-1 none, the object itself allowed),
+// and a scene whose bases list them in `baseOrder` (-1: a base without an object).
+struct Forest {
+  HostFixture host;
+  std::vector<Object*> objects;
+  Scene* scene = nullptr;
+
+  Forest(const std::vector<int>& parentOf, const std::vector<int>& baseOrder) {
+    for (size_t i = 0; i < parentOf.size(); ++i) objects.push_back(host.object("OB" + std::to_string(i)));
+    for (size_t i = 0; i < parentOf.size(); ++i) objects[i]->parent = parentOf[i] >= 0 ? objects[parentOf[i]] : nullptr;
+    scene = host.scene();
+    for (int i : baseOrder) host.addBase(scene, i >= 0 ? objects[i] : nullptr);
+  }
+};
+
+std::vector<int> shuffled(int n, std::mt19937& random) {
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), random);
+  return order;
+}
+
+// Builds, then edits at random (adds, removals, rebuilds, clears, host reparenting that the
+// registry does not see until the next add or build), comparing after every step.
+void checkEditsAgainstReference(Forest& forest, std::mt19937& random, int steps, const std::string& what) {
+  ReferenceRegistry reference;
+  ConsoleCapture quiet;
+  ΔΔ场景建立父子LIB(forest.host.context(forest.scene));
+  reference.build(forest.scene);
+  ASSERT_EQ(differenceFrom(reference), "") << what << " after the build";
+  const int n = static_cast<int>(forest.objects.size());
+  for (int step = 0; step < steps; ++step) {
+    Object* some = forest.objects[random() % n];
+    switch (random() % 12) {
+      case 0:
+        ΔΔ场景建立父子LIB(forest.host.context(forest.scene));
+        reference.build(forest.scene);
+        break;
+      case 1:
+        some->parent = random() % 3 == 0 ? nullptr : forest.objects[random() % n];
+        [[fallthrough]];
+      case 2:
+      case 3:
+        ΔΔ场景添加单个o子到父GGLIB(nullptr, some);
+        reference.add(some);
+        break;
+      case 4:
+        ΔΔ删除这个物从父子层级GG(some);
+        reference.remove(some);
+        break;
+      case 5:
+      case 6:
+      case 7:
+        ΔΔ再建父子嵌套关系();
+        reference.rebuild();
+        break;
+      case 8:
+        some->parent = random() % 3 == 0 ? nullptr : forest.objects[random() % n];
+        break;
+      default:
+        if (random() % 8 == 0) {
+          ΔΔ清空父子层级GGLIB();
+          reference.clear();
+        }
+    }
+    ASSERT_EQ(differenceFrom(reference), "") << what << " step " << step;
+  }
+}
+
+TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnRandomForestsAndEdits) {
+  std::mt19937 random(20261224);
+  for (int round = 0; round < 40; ++round) {
+    const int n = 1 + static_cast<int>(random() % 40);
+    std::vector<int> parentOf(n);
+    for (int i = 0; i < n; ++i) {
+      const unsigned kind = random() % 10;
+      if (round % 2 == 0)  // forests: a parent among the objects made before
+        parentOf[i] = i == 0 || kind < 3 ? -1 : static_cast<int>(random() % i);
+      else  // anything: self-parenting and parent cycles included
+        parentOf[i] = kind < 2 ? -1 : static_cast<int>(random() % n);
+    }
+    std::vector<int> bases = shuffled(n, random);
+    for (int extra = static_cast<int>(random() % 4); extra > 0; --extra)  // duplicates, empty bases
+      bases.insert(bases.begin() + random() % bases.size(), random() % 3 == 0 ? -1 : static_cast<int>(random() % n));
+    Forest forest(parentOf, bases);
+    checkEditsAgainstReference(forest, random, 150, "round " + std::to_string(round));
+    clearQuietly();
+  }
+}
+
+TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnWideAndDeepTrees) {
+  std::mt19937 random(7);
+  struct Case {
+    const char* what;
+    int n;
+    int (*parentOf)(int i, int n);
+  } cases[] = {
+      {"one parent, many children", 2000, [](int i, int) { return i == 0 ? -1 : 0; }},
+      {"two levels wide", 1500, [](int i, int) { return i == 0 ? -1 : i < 40 ? 0 : i % 39 + 1; }},
+      {"a deep chain", 400, [](int i, int) { return i - 1; }},
+      {"a deep loop", 400, [](int i, int n) { return (i + n - 1) % n; }},
+      {"a chain under a self-parented root", 300, [](int i, int) { return i == 0 ? 0 : i - 1; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> parentOf(c.n);
+    for (int i = 0; i < c.n; ++i) parentOf[i] = c.parentOf(i, c.n);
+    Forest forest(parentOf, shuffled(c.n, random));
+    checkEditsAgainstReference(forest, random, 12, c.what);
+    clearQuietly();
+  }
+}
+
+// The keep rule on short and long lists (long ones are matched through a hash set): B's
+// copy in A's list keeps a copy that still shares a child with as many nested records, and
+// is replaced when the shared children's nested counts all changed. Both key orders.
+TEST_F(Hierarchy, KeepRuleMatchesThePlainAlgorithmOnShortAndLongLists) {
+  for (int width : {1, 4, 30})
+    for (bool parentFirst : {true, false}) {
+      HostFixture objects;
+      Object* a = nullptr;
+      Object* b = nullptr;
+      if (parentFirst) a = objects.object("OBA");
+      b = objects.object("OBB");
+      if (!parentFirst) a = objects.object("OBA");
+      b->parent = a;
+      Scene* scene = objects.scene();
+      objects.addBase(scene, b);
+      std::vector<Object*> children;
+      for (int i = 0; i < width; ++i) {
+        children.push_back(objects.object("OBC" + std::to_string(i), OB_EMPTY, b));
+        objects.addBase(scene, children.back());
+      }
+      Object* late = objects.object("OBLate");
+      const std::string what = "width " + std::to_string(width) + (parentFirst ? ", A made first" : ", B made first");
+      ReferenceRegistry reference;
+      ConsoleCapture quiet;
+      ΔΔ场景建立父子LIB(objects.context(scene));
+      reference.build(scene);
+
+      // A new sibling only: the old copy still shares C0 (no nested records either side).
+      late->parent = b;
+      ΔΔ场景添加单个o子到父GGLIB(nullptr, late);
+      reference.add(late);
+      ΔΔ再建父子嵌套关系();
+      reference.rebuild();
+      EXPECT_EQ(differenceFrom(reference), "") << what;
+      EXPECT_EQ(render(*childRecords(a)).find("OBLate"), std::string::npos) << what << ": the old copy is kept";
+
+      // Every C gets a child: no shared child keeps its nested count once B's list is refilled.
+      std::vector<Object*> grandchildren;
+      for (Object* c : children) {
+        grandchildren.push_back(objects.object("OBG" + std::string(c->id.name + 3), OB_EMPTY, c));
+        ΔΔ场景添加单个o子到父GGLIB(nullptr, grandchildren.back());
+        reference.add(grandchildren.back());
+      }
+      for (int pass = 0; pass < 2; ++pass) {
+        ΔΔ再建父子嵌套关系();
+        reference.rebuild();
+        EXPECT_EQ(differenceFrom(reference), "") << what << " pass " << pass;
+      }
+      quiet.stop();
+      clearQuietly();
+    }
 }
 
 // ---- scene queries -------------------------------------------------------------------

@@ -123,7 +123,7 @@ struct ChildAndCountHash {
 };
 
 bool stillMatches(const ChildList& current, const ChildList& nested) {
-  if (current.size() * nested.size() <= 64) {
+  if (current.size() * nested.size() <= 16) {
     for (const ChildRecord& a : current)
       for (const ChildRecord& b : nested)
         if (a.o == b.o && a.Vpare.size() == b.Vpare.size()) return true;
