@@ -13,10 +13,12 @@
 
 #include "kovra/chain.h"
 #include "kovra/hierarchy.h"
+#include "support/compare.h"
 #include "support/console_capture.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
+using kovra::test::bitsOf;
 using kovra::test::ConsoleCapture;
 using kovra::test::HostFixture;
 using kovra::test::Vec3;
@@ -94,12 +96,6 @@ void setMatrix(float m[4][4], const M4& value) { std::memcpy(m, value.data(), si
 
 void setVec(float* field, Vec3 value) { std::memcpy(field, value.data(), sizeof value); }
 Vec3 vec(const float* field) { return {field[0], field[1], field[2]}; }
-
-uint32_t bitsOf(float f) {
-  uint32_t b;
-  std::memcpy(&b, &f, sizeof b);
-  return b;
-}
 
 // A world matrix with scaled axes, a translation and a non-zero fourth column, so that
 // every rule about which element is written shows.

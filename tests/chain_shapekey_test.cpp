@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "kovra/chain.h"
+#include "support/compare.h"
 #include "support/console_capture.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
+using kovra::test::bitsOf;
 using kovra::test::ConsoleCapture;
 using kovra::test::HostFixture;
 
@@ -26,12 +28,6 @@ using D3 = std::array<double, 3>;
 // The names as the companion module holds them.
 const std::wstring kStart = L"cp开始";
 const std::wstring kEnd = L"cp结束";
-
-uint32_t bits(float f) {
-  uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
 
 // Element j of a collection becomes an array of the given numbers, stored as doubles or
 // floats; the fixture frees the buffer with the collection.
@@ -142,7 +138,7 @@ TEST(ChainShapeKey, MorphFollowsTheEaseKernelBitExactly) {
         for (int j = 0; j < 3; ++j) {
           const auto want = expectedPoint(kStarts[j], kEnds[j], h, c.n, c.k);
           for (int axis = 0; axis < 3; ++axis)
-            EXPECT_EQ(bits(m.point(j)[axis]), bits(want[axis]))
+            EXPECT_EQ(bitsOf(m.point(j)[axis]), bitsOf(want[axis]))
                 << (curve ? "curve" : "mesh") << " n=" << c.n << " k=" << c.k << " h=" << h << " point " << j
                 << " axis " << axis;
           if (curve) {
@@ -318,7 +314,7 @@ TEST(ChainShapeKey, OnlyPointsHeldByBothSetsAndTheKeyBlockAreWritten) {
         const float old = before[m.stride * j + axis];
         const float now = m.point(j)[axis];
         if (c.written[j] && axis < 3)
-          EXPECT_EQ(bits(now), bits(want[axis])) << c.what << ": point " << j << " axis " << axis;
+          EXPECT_EQ(bitsOf(now), bitsOf(want[axis])) << c.what << ": point " << j << " axis " << axis;
         else
           EXPECT_EQ(now, old) << c.what << ": point " << j << " axis " << axis;
       }
@@ -334,7 +330,7 @@ TEST(ChainShapeKey, FloatPointRecordsAreReadAsTheirValues) {
   setPoint(element(m.ends, 0), {0.6, 3.0, 1.0}, IDP_FLOAT);
   m.run(1, 3, 4, 1, 2);
   const auto want = expectedPoint({0.1f, 1.0, -1.0}, {0.6f, 3.0, 1.0}, 2, 4, 2);
-  for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(bits(m.point(0)[axis]), bits(want[axis])) << "axis " << axis;
+  for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(bitsOf(m.point(0)[axis]), bitsOf(want[axis])) << "axis " << axis;
   EXPECT_EQ(m.point(0)[1], 2.0f);
 }
 

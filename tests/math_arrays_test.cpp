@@ -10,15 +10,14 @@
 #include <vector>
 
 #include "kovra/math.h"
+#include "support/compare.h"
+
+using kovra::test::sameBits;
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
 
 std::vector<float> randomFloats(std::size_t count, unsigned seed) {
   std::mt19937 rng(seed);

@@ -8,19 +8,15 @@
 #include <string>
 
 #include "kovra/math.h"
+#include "support/compare.h"
 
 namespace {
 
 using kovra::m;
 using kovra::m3;
 using kovra::v;
-
-bool sameBits(const v& a, const v& b) { return std::memcmp(a.data(), b.data(), 3 * sizeof(float)) == 0; }
-bool sameBits(const m& a, const m& b) { return std::memcmp(a.e, b.e, sizeof a.e) == 0; }
-
-std::string show(const v& a) {
-  return "(" + std::to_string(a.x) + ", " + std::to_string(a.y) + ", " + std::to_string(a.z) + ")";
-}
+using kovra::test::sameBits;
+using kovra::test::show;
 
 v crossOf(const v& a, const v& b) { return v(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x); }
 

@@ -12,28 +12,16 @@
 #include <utility>
 
 #include "kovra/math.h"
+#include "support/compare.h"
+
+using kovra::test::sameBits;
+using kovra::test::show;
 
 namespace {
 
 using F4 = std::array<float, 4>;
 using F33 = std::array<float, 9>;
 using F44 = std::array<float, 16>;
-
-template <std::size_t N>
-bool sameBits(const std::array<float, N>& a, const std::array<float, N>& b) {
-  return std::memcmp(a.data(), b.data(), sizeof(float) * N) == 0;
-}
-
-template <std::size_t N>
-std::string show(const std::array<float, N>& a) {
-  std::string text;
-  char buffer[32];
-  for (float f : a) {
-    std::snprintf(buffer, sizeof buffer, "%.9g ", f);
-    text += buffer;
-  }
-  return text;
-}
 
 // Reference: quaternion to matrix, all in double with sqrt(2) folded in, rounded per element.
 F33 referenceMatrix(const F4& q) {

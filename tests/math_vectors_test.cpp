@@ -9,16 +9,13 @@
 #include <random>
 
 #include "kovra/math.h"
+#include "support/compare.h"
+
+using kovra::test::sameBits;
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-// Bit patterns, so that -0 / +0 and NaN payloads count.
-template <size_t N>
-bool sameBits(const float (&a)[N], const float (&b)[N]) {
-  return std::memcmp(a, b, sizeof a) == 0;
-}
 
 TEST(MathCopies, Copy3x3Into4x4KeepsTranslationRowAndFourthColumn) {
   const float src[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};

@@ -16,14 +16,13 @@
 using namespace kovra;
 using kovra::test::ConsoleCapture;
 using kovra::test::HostFixture;
+using kovra::test::meshOf;
 using kovra::test::Vec3;
 
 namespace {
 
 using Layout = HostFixture::MeshLayout;
 using Edges = std::vector<std::array<uint32_t, 2>>;
-
-Mesh* meshOf(Object* o) { return static_cast<Mesh*>(o->data); }
 
 std::vector<Vec3> positions(int count) { return std::vector<Vec3>(static_cast<size_t>(count), Vec3{0, 0, 0}); }
 

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "kovra/mesh.h"
+#include "support/compare.h"
 #include "support/console_capture.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
 using kovra::test::ConsoleCapture;
 using kovra::test::HostFixture;
+using kovra::test::meshOf;
+using kovra::test::sameBits;
+using kovra::test::show;
 using kovra::test::Vec3;
 
 namespace {
@@ -21,23 +25,11 @@ namespace {
 using Layout = HostFixture::MeshLayout;
 using Floats = std::vector<float>;
 
-Mesh* meshOf(Object* o) { return static_cast<Mesh*>(o->data); }
-
 Floats xyz(const v& a) { return {a.x, a.y, a.z}; }
 
 // Component values (-0 equals +0) for hand-worked answers; bit patterns against the
 // reference, whose arithmetic order is the same.
 bool same(const Floats& a, const Floats& b) { return a == b; }
-
-bool sameBits(const Floats& a, const Floats& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
-
-std::string show(const Floats& a) {
-  std::string s;
-  for (float f : a) s += std::to_string(f) + " ";
-  return s;
-}
 
 std::vector<Vec3> regularPolygon(int corners) {
   std::vector<Vec3> points;

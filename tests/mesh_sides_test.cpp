@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "kovra/mesh.h"
+#include "support/compare.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
 using kovra::test::HostFixture;
+using kovra::test::meshOf;
+using kovra::test::show;
 using kovra::test::Vec3;
 
 namespace {
@@ -26,15 +29,7 @@ constexpr int32_t kUnwritten = -7;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
-Mesh* meshOf(Object* o) { return static_cast<Mesh*>(o->data); }
-
 Floats xyz(const v& a) { return {a.x, a.y, a.z}; }
-
-std::string show(const Floats& a) {
-  std::string s;
-  for (float f : a) s += std::to_string(f) + " ";
-  return s;
-}
 
 Floats flat(const std::vector<Vec3>& points) {
   Floats out;

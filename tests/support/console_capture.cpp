@@ -1,15 +1,86 @@
 #include "support/console_capture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include "support/gbk.h"
 
 namespace kovra::test {
 namespace {
+
+// The latest capture that stopped, with the test it belongs to.
+struct LatestCapture {
+  std::string test;
+  std::string out, err;
+  bool reported = false;
+};
+
+LatestCapture& latest() {
+  static LatestCapture capture;
+  return capture;
+}
+
+std::string currentTest() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+}
+
+// One quoted line per captured line, so that trailing spaces show.
+std::string quotedLines(const char* stream, const std::string& text) {
+  if (text.empty()) return "";
+  std::string lines = std::string("  ") + stream + ":\n";
+  const std::string decoded = gbkToUtf8Readable(text);
+  size_t begin = 0;
+  while (begin < decoded.size()) {
+    const size_t end = decoded.find('\n', begin);
+    lines += "    \"" + decoded.substr(begin, end == std::string::npos ? std::string::npos : end - begin) + "\"";
+    lines += end == std::string::npos ? "  (no newline at the end)\n" : "\n";
+    begin = end == std::string::npos ? decoded.size() : end + 1;
+  }
+  return lines;
+}
+
+// The report of the latest capture when it belongs to `test`.
+std::string reportFor(const std::string& test) {
+  const LatestCapture& capture = latest();
+  if (capture.test != test) return "";
+  const std::string lines = quotedLines("stdout", capture.out) + quotedLines("stderr", capture.err);
+  return lines.empty() ? "" : "The test's latest console capture, GBK decoded to UTF-8:\n" + lines;
+}
+
+// Adds the latest capture to the first failure reported after it. It keeps the running
+// test's name itself: gtest holds its lock while it reports a result.
+class CaptureReporter : public ::testing::EmptyTestEventListener {
+ public:
+  explicit CaptureReporter(std::string running) : running_(std::move(running)) {}
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    running_ = std::string(info.test_suite_name()) + "." + info.name();
+  }
+  void OnTestPartResult(const ::testing::TestPartResult& result) override {
+    if (!result.failed() || latest().reported) return;
+    const std::string report = reportFor(running_);
+    if (report.empty()) return;
+    latest().reported = true;
+    std::fputs(report.c_str(), stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  std::string running_;
+};
+
+void installReporter() {
+  static const bool installed = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CaptureReporter(currentTest()));
+    return true;
+  }();
+  (void)installed;
+}
 
 int makeTempFile() {
   char path[] = "/tmp/kovra_console_XXXXXX";
@@ -37,6 +108,7 @@ void flushAll() {
 }  // namespace
 
 ConsoleCapture::ConsoleCapture() {
+  installReporter();
   flushAll();
   fileOut_ = makeTempFile();
   fileErr_ = makeTempFile();
@@ -60,6 +132,7 @@ void ConsoleCapture::stop() {
   err_ = readAll(fileErr_);
   close(fileOut_);
   close(fileErr_);
+  latest() = {currentTest(), out_, err_, false};
 }
 
 const std::string& ConsoleCapture::out() {
@@ -74,5 +147,7 @@ const std::string& ConsoleCapture::err() {
 
 std::string ConsoleCapture::outUtf8() { return gbkToUtf8(out()); }
 std::string ConsoleCapture::errUtf8() { return gbkToUtf8(err()); }
+
+std::string latestCaptureReport() { return reportFor(currentTest()); }
 
 }  // namespace kovra::test

@@ -26,14 +26,14 @@ class HostFixture {
   HostFixture(const HostFixture&) = delete;
   HostFixture& operator=(const HostFixture&) = delete;
 
-  // ---- datablocks and scene -----------------------------------------------------------
+  // ---- datablocks and scene -------------------------------------------------------------
   // `name` is the whole ID.name, type code included ("OBCube").
   Object* object(const std::string& name, int16_t type = OB_EMPTY, Object* parent = nullptr);
   Scene* scene(const std::string& name = "SCScene");
   Base* addBase(Scene* scene, Object* object);
   bContext* context(Scene* scene);
 
-  // ---- meshes -------------------------------------------------------------------------
+  // ---- meshes ---------------------------------------------------------------------------
   struct MeshLayout {
     std::vector<Vec3> positions;
     std::vector<std::vector<uint32_t>> polygons;  // corner vertex indices per polygon
@@ -44,7 +44,7 @@ class HostFixture {
   Object* meshObject(const std::string& name, const MeshLayout& layout);
   void setSelectionHistory(Mesh* mesh, std::initializer_list<MSelect> entries);
 
-  // ---- curves and shape keys ----------------------------------------------------------
+  // ---- curves and shape keys ------------------------------------------------------------
   Curve* curve(const std::string& name);
   Object* curveObject(const std::string& name);
   // Creates the Key of a mesh or curve object (object->data's key) when missing.
@@ -54,7 +54,7 @@ class HostFixture {
   KeyBlock* addKeyBlock(Object* object, const std::string& name, const std::vector<float>& values,
                         int floatsPerElement = 3);
 
-  // ---- custom properties --------------------------------------------------------------
+  // ---- custom properties ----------------------------------------------------------------
   IDProperty* group(const std::string& name);
   IDProperty* intProperty(const std::string& name, int32_t value);
   IDProperty* floatProperty(const std::string& name, float value);
@@ -69,7 +69,7 @@ class HostFixture {
   // Gives a datablock a property group (created empty when none) and returns it.
   IDProperty* properties(ID* id);
 
-  // ---- node trees ---------------------------------------------------------------------
+  // ---- node trees -----------------------------------------------------------------------
   bNodeTree* nodeTree(const std::string& name = "NTTree");
   bNode* node(const std::string& idname, const std::string& name, const std::string& label = "");
   bNodeSocket* addInput(bNode* node, const std::string& identifier);
@@ -80,7 +80,7 @@ class HostFixture {
   // Appends a link to tree->links and, like the host, sets tosock->link.
   bNodeLink* link(bNodeTree* tree, bNode* from, bNodeSocket* fromSocket, bNode* to, bNodeSocket* toSocket);
 
-  // ---- screens ------------------------------------------------------------------------
+  // ---- screens --------------------------------------------------------------------------
   bScreen* screen(const std::string& name = "SRScreen");
   ScrArea* addArea(bScreen* screen, char spacetype);
   ARegion* addRegion(ScrArea* area, int16_t regiontype);
@@ -98,5 +98,8 @@ class HostFixture {
   std::vector<IDProperty**> propertySlots_;  // every slot that may hold a property tree
   std::vector<IDProperty*> looseProperties_;  // made but not yet linked anywhere
 };
+
+// The mesh of a mesh object (its data).
+inline Mesh* meshOf(const Object* object) { return static_cast<Mesh*>(object->data); }
 
 }  // namespace kovra::test
