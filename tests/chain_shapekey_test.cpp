@@ -185,7 +185,7 @@ TEST(ChainShapeKey, SegmentWithoutLengthGivesTheEndPositions) {
         for (int axis = 0; axis < 3; ++axis) {
           const float d = static_cast<float>(kEnds[j][axis] - kStarts[j][axis]);
           const float want = static_cast<float>(static_cast<double>(d) + kStarts[j][axis]);
-          EXPECT_EQ(bits(m.point(j)[axis]), bits(want))
+          EXPECT_EQ(bitsOf(m.point(j)[axis]), bitsOf(want))
               << (curve ? "curve" : "mesh") << " n=" << c.n << " h=" << c.h << " k=" << c.k << " point " << j;
         }
       }
