@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <locale>
 #include <map>
 #include <string>
 #include <string_view>
@@ -51,41 +50,12 @@ void printError(const char* utf8Format, ...) {
 
 std::ostream& narrow() { return std::cout; }
 
-namespace {
-
-// The locale the emulated wide stream holds, as a real stream holds its imbued locale. Its
-// text goes out in GBK, the console's code page, whichever locale it holds.
-std::locale& wideLocale() {
-  static std::locale locale = std::locale::classic();
-  return locale;
-}
-
-}  // namespace
-
 void printWide(std::wstring_view text) {
   const std::string bytes = text::wideToCodePage(text, text::CodePage::Gbk);
   std::cout.flush();
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
-void imbueWideChinese() {
-  static bool tried = false;  // the set of installed locales does not change under us
-  if (tried) return;
-  tried = true;
-#if defined(_WIN32)
-  static const char* const kNames[] = {"chs"};
-#else
-  static const char* const kNames[] = {"zh_CN.GBK", "zh_CN.gbk", "zh_CN.GB18030", "zh_CN.gb18030", "zh_CN.UTF-8",
-                                       "zh_CN.utf8", "zh_CN"};
-#endif
-  for (const char* name : kNames) {
-    try {
-      wideLocale() = std::locale(name);
-      return;
-    } catch (...) {
-      // not installed: try the next name
-    }
-  }
-}
+void imbueWideChinese() { text::holdChineseLocale(); }
 
 }  // namespace kovra::console
