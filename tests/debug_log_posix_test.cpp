@@ -12,28 +12,16 @@
 #include "support/console_capture.h"
 #include "support/gbk.h"
 #include "support/host_fixture.h"
+#include "platform_cases.h"
 
 using namespace kovra;
+using kovra::test::createLogged;
 
 namespace {
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Creates the property `name` on a new node of `host` with the log at `path`; returns what
-// went to standard error.
-std::string createLogged(test::HostFixture& host, const std::string& path, const wchar_t* name) {
-  properties::setDebugLogPath(path.c_str());
-  bNode* node = host.node("KOVRA_NodePSR", "PSR", "PSR");
-  IDProperty* found = nullptr;
-  test::ConsoleCapture console;
-  properties::findOrCreateProperty(node, &node->prop, name, &found, true, IDP_INT);
-  console.stop();
-  properties::setDebugLogPath(nullptr);
-  EXPECT_NE(found, nullptr);
-  return console.err();
 }
 
 TEST(DebugLogFile, RefusesLinksAndFifosSilently) {
@@ -51,7 +39,7 @@ TEST(DebugLogFile, RefusesLinksAndFifosSilently) {
   // appends into the file it shares.
   for (const std::string& path : {link, hardLink, fifo, std::string(dir) + "/missing/log.txt"}) {
     test::HostFixture host;
-    EXPECT_EQ(createLogged(host, path, L"ip节点时间"), "") << path;
+    EXPECT_EQ(createLogged(host, path.c_str(), L"ip节点时间"), "") << path;
   }
   EXPECT_EQ(readFile(target), "keep");
   for (const std::string& path : {link, hardLink, fifo, target}) unlink(path.c_str());
@@ -64,7 +52,7 @@ TEST(DebugLogFile, AppendsToItsOwnSingleLinkFile) {
   const std::string path = std::string(dir) + "/log.txt";
   { std::ofstream(path) << "earlier\n"; }
   test::HostFixture host;
-  createLogged(host, path, L"ip甲");
+  createLogged(host, path.c_str(), L"ip甲");
   EXPECT_EQ(readFile(path), test::utf8ToGbk("earlier\nPSR  属性->ip甲\n"));
   unlink(path.c_str());
   rmdir(dir);

@@ -21,9 +21,11 @@
 #include "kovra/diagnostics.h"
 #include "support/console_capture.h"
 #include "support/gbk.h"
+#include "platform_cases.h"
 
 using namespace kovra;
 using kovra::test::ConsoleCapture;
+using kovra::test::splitAtNul;
 using kovra::test::utf8ToGbk;
 
 namespace {
@@ -31,16 +33,6 @@ namespace {
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> splitAtNul(const std::string& text) {
-  std::vector<std::string> parts;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = text.find('\0', start);
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
 }
 
 // A stand-in for the desktop opener: a script that waits until the test creates "<script>.go"

@@ -57,7 +57,9 @@ TEST(TextConversion, WideToUtf8GivesExactBytes) {
 TEST(TextConversion, WideToUtf8FailsAsNull) {
   EXPECT_EQ(c__WCHAR_Utf8(nullptr), nullptr);
   EXPECT_EQ(c__WCHAR_Utf8(kLoneSurrogate), nullptr);
-  EXPECT_EQ(c__WCHAR_Utf8(kPastUnicode), nullptr);
+  if (sizeof(wchar_t) == 4) {  // a 16-bit wchar_t cannot hold it
+    EXPECT_EQ(c__WCHAR_Utf8(kPastUnicode), nullptr);
+  }
 }
 
 TEST(TextConversion, WideStringToUtf8EndsInTwoZeros) {
@@ -143,8 +145,14 @@ TEST(TextConversion, WideStringThroughProcessLocale) {
       {"C", L"abc", std::string("abc\0", 4)},
       {"C", L"ab中c", std::string("ab\0\0\0", 5)},   // stops at what the locale cannot convert
       {"C", std::wstring(L"a\0b", 3), std::string("a\0\0\0", 4)},  // and at a zero
+#if defined(_WIN32)
+      // The C runtime has no UTF-8 locale; code page 936 has two-byte characters too.
+      {"chs", L"中中", std::string("\xD6\xD0\0", 3)},  // two bytes each: only the first fits
+      {"chs", L"a中", std::string("a\0\0", 3)},        // never part of a character
+#else
       {"C.UTF-8", L"éé", std::string("\xC3\xA9\0", 3)},  // two bytes each: only the first fits
       {"C.UTF-8", L"a中", std::string("a\0\0", 3)},      // never part of a character
+#endif
   };
   for (const Case& c : cases) {
     LocaleScope scope(c.locale);

@@ -40,6 +40,8 @@ inline constexpr intptr_t kOpenNoAssociation = 31;
 intptr_t openFolder(const char* path);
 
 // The program that opens paths: a name searched in PATH or a path; null restores xdg-open.
+// On Windows a program the shell starts with the path as its argument; null restores the
+// shell's own open action on the path.
 void setOpenerProgram(const char* program);
 
 }  // namespace kovra::diagnostics

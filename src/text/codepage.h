@@ -1,8 +1,9 @@
 // The platform's legacy code pages (ANSI and OEM), behind one small interface.
 //
-// On Windows a build would use the system's own conversions (WideCharToMultiByte and
-// MultiByteToWideChar with CP_ACP / CP_OEMCP). Elsewhere both pages are one legacy
-// encoding, GBK (code page 936) by default, converted with iconv.
+// On Windows the system's own conversions (WideCharToMultiByte and MultiByteToWideChar with
+// CP_ACP, CP_OEMCP and 936), codepage_win32.cpp. Elsewhere both pages are one legacy
+// encoding, GBK (code page 936) by default, converted with iconv, codepage_iconv.cpp.
+// UTF-8 is converted by the library's own strict codec (utf.h) on every platform.
 #pragma once
 
 #include <string>
@@ -20,7 +21,10 @@ std::string wideToCodePage(std::wstring_view text, CodePage page);
 // Bytes of the code page to wide text. An undecodable byte becomes U+003F '?'.
 std::wstring codePageToWide(std::string_view bytes, CodePage page);
 
-// The iconv name of the legacy encoding that stands for the ANSI and OEM pages here.
-const char* legacyEncodingName();
+// Acquires the platform's Simplified-Chinese locale for the wide console stream ("chs" from
+// the C runtime on Windows; zh_CN.GBK or a relative from the C++ library elsewhere) and
+// keeps it until unload. Changes no process-wide locale; never throws; false when the
+// system has none.
+bool holdChineseLocale();
 
 }  // namespace kovra::text

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <locale>
+#include <optional>
 
 namespace kovra::text {
 namespace {
@@ -63,6 +65,12 @@ const char* pickLegacyName() {
   return "GBK";
 }
 
+// The iconv name of the legacy encoding that stands for the ANSI and OEM pages here.
+const char* legacyEncodingName() {
+  static const char* name = pickLegacyName();
+  return name;
+}
+
 Converter& toLegacy() {
   static Converter converter(legacyEncodingName(), kWideName);
   return converter;
@@ -73,12 +81,23 @@ Converter& fromLegacy() {
   return converter;
 }
 
-}  // namespace
-
-const char* legacyEncodingName() {
-  static const char* name = pickLegacyName();
-  return name;
+// The locale the wide console stream holds, as a real stream holds its imbued locale; the
+// first installed of the Simplified-Chinese names, looked up once (the set of installed
+// locales does not change under us).
+std::optional<std::locale> findChineseLocale() {
+  static const char* const kNames[] = {"zh_CN.GBK", "zh_CN.gbk", "zh_CN.GB18030", "zh_CN.gb18030", "zh_CN.UTF-8",
+                                       "zh_CN.utf8", "zh_CN"};
+  for (const char* name : kNames) {
+    try {
+      return std::locale(name);
+    } catch (...) {
+      // not installed: try the next name
+    }
+  }
+  return std::nullopt;
 }
+
+}  // namespace
 
 std::string wideToCodePage(std::wstring_view text, CodePage) {
   std::string out;
@@ -112,6 +131,11 @@ std::wstring codePageToWide(std::string_view bytes, CodePage) {
   std::wstring out(raw.size() / sizeof(wchar_t), L'\0');
   std::memcpy(out.data(), raw.data(), out.size() * sizeof(wchar_t));
   return out;
+}
+
+bool holdChineseLocale() {
+  static const std::optional<std::locale> locale = findChineseLocale();
+  return locale.has_value();
 }
 
 }  // namespace kovra::text

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <locale>
 #include <map>
 #include <string>
 #include <string_view>
@@ -61,24 +60,6 @@ void printWide(std::wstring_view text) {
   }
 }
 
-void imbueWideChinese() {
-  static bool tried = false;  // the set of installed locales does not change under us
-  if (tried) return;
-  tried = true;
-#if defined(_WIN32)
-  static const char* const kNames[] = {"chs"};
-#else
-  static const char* const kNames[] = {"zh_CN.GBK", "zh_CN.gbk", "zh_CN.GB18030", "zh_CN.gb18030", "zh_CN.UTF-8",
-                                       "zh_CN.utf8", "zh_CN"};
-#endif
-  for (const char* name : kNames) {
-    try {
-      std::wcout.imbue(std::locale(name));
-      return;
-    } catch (...) {
-      // not installed: try the next name
-    }
-  }
-}
+void imbueWideChinese() { text::holdChineseLocale(); }
 
 }  // namespace kovra::text::console

@@ -8,6 +8,10 @@
 using namespace kovra;
 
 TEST(SymbolInterposition, EarlierSymbolTakesOnlyOutsideCalls) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "PE imports name the DLL of every function: a same-named function of another "
+                  "DLL can take neither the caller's calls nor the library's own";
+#endif
   test::HostFixture host;
   Object* o = host.meshObject("Quad", {{{0, 0, 0}}, {}, {}});
   KeyBlock* basis = host.addKeyBlock(o, "Basis", {0, 0, 0});

@@ -26,7 +26,8 @@ TemporaryDebugLog::~TemporaryDebugLog() {
 }
 
 std::string TemporaryDebugLog::contents() const {
-  std::ifstream in(path_, std::ios::binary);
+  std::ifstream in(path_);  // text mode: the log's text-mode line ends read as '\n'
+
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
