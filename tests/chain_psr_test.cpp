@@ -598,6 +598,39 @@ TEST_F(ChainPsrCache, GapsInTheCacheEndTheAssignmentOrLeaveTheValue) {
   }
 }
 
+// "idx" of another type: a whole frame stored as a float or double is that frame, anything
+// else ends the assignment as a missing "idx" does.
+TEST_F(ChainPsrCache, ClockOfAnotherTypeIsReadExactlyOrMissing) {
+  struct Case {
+    const char* what;
+    char type;
+    double stored;
+    bool found;
+  } cases[] = {
+      {"double 11", IDP_DOUBLE, 11.0, true},
+      {"float 11", IDP_FLOAT, 11.0, true},
+      {"double 11.5", IDP_DOUBLE, 11.5, false},
+      {"double past the int range", IDP_DOUBLE, 4294967296.0, false},
+      {"string", IDP_STRING, 0, false},
+  };
+  for (const Case& c : cases) {
+    bNode* node = cacheNode({1, 11}, 1, 30);
+    IDProperty* clocks = static_cast<IDProperty*>(node->prop->data.group.first);
+    IDProperty* idx = static_cast<IDProperty*>(static_cast<IDProperty*>(clocks->data.pointer)[1].data.group.first);
+    idx->type = c.type;
+    if (c.type == IDP_DOUBLE) std::memcpy(&idx->data.val, &c.stored, sizeof c.stored);
+    if (c.type == IDP_FLOAT) {
+      const float f = static_cast<float>(c.stored);
+      std::memcpy(&idx->data.val, &f, sizeof f);
+    }
+    Object* o = host.object("OBCached");
+    float value[3] = {7, 7, 7};
+    Δ赋值PSR(o, node, 0, 1, 3, 3, value, "P", 1);
+    EXPECT_EQ(vec(value), (c.found ? Vec3{13, 113, 0} : Vec3{7, 7, 7})) << c.what;
+    EXPECT_EQ(vec(o->loc), (c.found ? Vec3{13, 113, 0} : Vec3{0, 0, 0})) << c.what;
+  }
+}
+
 TEST_F(ChainPsrCache, ACacheNodeWithoutTheCollectionsWritesAccordingly) {
   float value[3] = {7, 7, 7};
   Object* o = host.object("OBCached");
