@@ -26,7 +26,7 @@ namespace {
 using F4 = std::array<float, 4>;
 using M4 = std::array<std::array<float, 4>, 4>;
 
-// ---- the arithmetic as stated, written out independently -----------------------------------
+// ---- the arithmetic as stated, written out independently --------------------------------
 
 float power(float b, int32_t k) {
   uint32_t e = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
@@ -137,7 +137,7 @@ class ChainPsr : public ::testing::Test {
   HostFixture host;
 };
 
-// ---- the ease kernel ---------------------------------------------------------------------------
+// ---- the ease kernel --------------------------------------------------------------------
 
 TEST_F(ChainPsr, EaseMatchesTheStatedFormulaBitForBit) {
   struct Case {
@@ -249,7 +249,7 @@ TEST_F(ChainPsr, SegmentWithoutLengthGivesTheArrivedValueAtEveryFrame) {
   }
 }
 
-// ---- ΔΔPSR插值: hold and no movement ---------------------------------------------------------------
+// ---- ΔΔPSR插值: hold and no movement ------------------------------------------------------
 
 TEST_F(ChainPsr, HoldAndEqualKeysReturnTheStartAndLeaveTheObjectAlone) {
   struct Case {
@@ -274,7 +274,7 @@ TEST_F(ChainPsr, HoldAndEqualKeysReturnTheStartAndLeaveTheObjectAlone) {
   }
 }
 
-// ---- writes into the object -------------------------------------------------------------------
+// ---- writes into the object -------------------------------------------------------------
 
 enum class Part { Location, Scale, Rotation, Nothing };
 
@@ -358,7 +358,7 @@ TEST_F(ChainPsr, EulerMatrixTurnsAboutEachAxisTheHostsWay) {
 TEST_F(ChainPsr, WithAParentTheWorldMatrixGoesThroughParentinvAndTheParent) {
   Object* parent = host.object("OBParent");
   setMatrix(parent->obmat, {{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}}});
-  auto child = [&] {
+  auto child = [this, parent] {
     Object* o = host.object("OBChild", OB_EMPTY, parent);
     setMatrix(o->obmat, kBusyMatrix);
     o->obmat[3][3] = 5;
@@ -406,7 +406,7 @@ TEST_F(ChainPsr, RotationWithAParentIsTheEulerMatrixTimesTheParentFrame) {
     }
 }
 
-// ---- descendants --------------------------------------------------------------------------------
+// ---- descendants ------------------------------------------------------------------------
 
 TEST_F(ChainPsr, DescendantsFollowTheirParentThroughTheRegistry) {
   Object* root = host.object("OBRoot");
@@ -484,7 +484,7 @@ TEST_F(ChainPsr, ARegistryOfLoopingParentLinksIsWalkedToItsEnd) {
   EXPECT_EQ(vec(c->obmat[3]), (Vec3{2, 0, 0}));
 }
 
-// ---- cache mode ---------------------------------------------------------------------------
+// ---- cache mode -------------------------------------------------------------------------
 
 // The curve cache of a chain: clock values per key node, and per object the points of its
 // path, point j at location (j, 100 + j, 0) and euler (0, 0, j / 8).
@@ -656,7 +656,7 @@ TEST_F(ChainPsrCache, ACacheNodeWithoutTheCollectionsWritesAccordingly) {
   EXPECT_EQ(vec(o->loc), (Vec3{7, 7, 7}));
 }
 
-// ---- ΔΔPSR插值3 --------------------------------------------------------------------------------
+// ---- ΔΔPSR插值3 ---------------------------------------------------------------------------
 
 TEST_F(ChainPsr, LocationAndRotationTogetherWriteTheObjectAndTheSockets) {
   Object* parent = host.object("OBParent");

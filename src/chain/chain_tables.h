@@ -31,13 +31,13 @@
 
 namespace kovra::chain {
 
-// ---- reading ----------------------------------------------------------------------------------
+// ---- reading ----------------------------------------------------------------------------
 KOVRA_INTERNAL_ENTRY const std::vector<Vv>& chainLoc();    // gChainLoc
 KOVRA_INTERNAL_ENTRY const std::vector<Vv>& chainEuler();  // gChainEuler
 KOVRA_INTERNAL_ENTRY const Vi& chainNodeTime();            // gChainNodeTime
 KOVRA_INTERNAL_ENTRY const Vi& chainStartTime();           // gChainStartTime
 
-// ---- filling (the chain count only) -------------------------------------------------------------
+// ---- filling (the chain count only) -----------------------------------------------------
 
 // Releases everything, then gives gChainLoc and gChainEuler one empty list per object
 // index (none for a count of 0 or less, which never throws). Throws std::bad_alloc, the
