@@ -24,7 +24,7 @@ using namespace kovra;
 
 namespace {
 
-// ---- node graphs as the node editor leaves them ----------------------------------------------
+// ---- node graphs as the node editor leaves them -----------------------------------------
 
 IDProperty* newProperty(char type, const char* name) {
   auto* p = static_cast<IDProperty*>(std::calloc(1, sizeof(IDProperty)));
@@ -161,7 +161,7 @@ bNode* build(NodeGraph& g, Shape shape, int count) {
   return keys.back();
 }
 
-// ---- benchmarks --------------------------------------------------------------------------------
+// ---- benchmarks -------------------------------------------------------------------------
 
 void BM_Timing(benchmark::State& state) {
   NodeGraph g;

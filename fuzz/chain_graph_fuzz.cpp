@@ -1,6 +1,7 @@
 // Node trees with arbitrary links (cycles, self links, several links into one socket,
-// chains without a start) timed and walked from arbitrary nodes: every pass ends, the
-// chain tables stay consistent.
+// chains without a start), then damaged (looping lists, null link ends, unterminated names,
+// frame properties of another type), timed and walked from arbitrary nodes, and a looping
+// screen for the highlight: every pass ends, the chain tables stay consistent.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -189,6 +190,97 @@ struct Graph {
   }
 };
 
+// Damage as a broken file or another add-on may leave it, one field at a time, chosen by
+// the input: looping lists, null link ends and sockets, names without their terminator,
+// frame properties of another type.
+void damage(Graph& g, Input& in) {
+  const int count = in.byte() % 8;
+  for (int i = 0; i < count && !in.empty(); ++i) {
+    const uint8_t what = in.byte();
+    bNode* n = g.nodes[in.byte() % g.nodes.size()].get();
+    bNodeLink* l = g.links.empty() ? nullptr : g.links[in.byte() % g.links.size()].get();
+    switch (what % 12) {
+      case 0:  // the link list loops back to one of its links
+        if (l != nullptr && g.tree.links.last != nullptr) static_cast<bNodeLink*>(g.tree.links.last)->next = l;
+        break;
+      case 1:  // a node's sockets loop
+        if (n->inputs.last != nullptr)
+          static_cast<bNodeSocket*>(n->inputs.last)->next = static_cast<bNodeSocket*>(n->inputs.first);
+        break;
+      case 2:
+        if (l != nullptr) l->fromnode = nullptr;
+        break;
+      case 3:
+        if (l != nullptr) l->tonode = nullptr;
+        break;
+      case 4:
+        if (l != nullptr) l->fromsock = nullptr;
+        break;
+      case 5:
+        if (l != nullptr) l->tosock = nullptr;
+        break;
+      case 6:  // a socket's value record is gone
+        if (n->inputs.first != nullptr) static_cast<bNodeSocket*>(n->inputs.first)->default_value = nullptr;
+        break;
+      case 7:  // names filling their fields
+        std::memset(n->label, 'L', sizeof n->label);
+        std::memset(n->name, 'N', sizeof n->name);
+        break;
+      case 8:
+        std::memset(n->idname + 13, 'X', sizeof n->idname - 13);  // "KOVRA_NodePSR" and more
+        break;
+      case 9:
+        if (n->inputs.first != nullptr) {
+          auto* s = static_cast<bNodeSocket*>(n->inputs.first);
+          std::memset(s->identifier + 5, 'X', sizeof s->identifier - 5);  // "INPUT" and more
+        }
+        break;
+      default:  // a frame property of another type
+        if (n->prop != nullptr && n->prop->data.group.first != nullptr) {
+          auto* p = static_cast<IDProperty*>(n->prop->data.group.first);
+          if (p->type != IDP_INT) break;
+          if (what & 16) {
+            p->type = IDP_STRING;
+            p->len = p->totallen = 2;
+            p->data.pointer = std::calloc(2, 1);
+          } else {
+            p->type = (what & 32) ? IDP_DOUBLE : IDP_FLOAT;
+            const double d = in.frame() + ((what & 64) ? 0.5 : 0.0);
+            const float f = static_cast<float>(d);
+            if (p->type == IDP_DOUBLE)
+              std::memcpy(&p->data.val, &d, sizeof d);
+            else
+              std::memcpy(&p->data.val, &f, sizeof f);
+          }
+        }
+        break;
+    }
+  }
+}
+
+// A screen of a few areas and regions, its lists looping where the input says, for the
+// redraw request of the highlight export.
+void switchHighlightOff(Input& in, bNode* node) {
+  bScreen screen{};
+  ScrArea areas[3]{};
+  ARegion regions[3][2]{};
+  for (int a = 0; a < 3; ++a) {
+    areas[a].spacetype = (in.byte() & 1) ? SPACE_NODE : 1;
+    areas[a].next = a < 2 ? &areas[a + 1] : nullptr;
+    for (int r = 0; r < 2; ++r) {
+      regions[a][r].regiontype = static_cast<int16_t>(in.byte() % 3);
+      regions[a][r].next = r == 0 ? &regions[a][1] : nullptr;
+    }
+    if (in.byte() & 1) regions[a][1].next = &regions[a][0];
+    areas[a].regionbase = ListBase{&regions[a][0], &regions[a][1]};
+  }
+  if (in.byte() & 1) areas[2].next = &areas[in.byte() % 3];
+  screen.areabase = ListBase{&areas[0], &areas[2]};
+  node->flag |= NODE_CUSTOM_COLOR;
+  char toggle = 1;
+  ΔΔ节点渐变色(&screen, node, 1, 30, 1, &toggle);
+}
+
 // The chain tables hold one key list pair per object index, of equal lengths, and one
 // start time per node time.
 void checkTables(int32_t objectCount) {
@@ -212,6 +304,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int linkCount = in.byte() % 48;
   for (int i = 0; i < linkCount && !in.empty(); ++i) graph.addLink(in);
 
+  damage(graph, in);
+
   bNode* timed = graph.nodes[in.byte() % graph.nodes.size()].get();
   ΔΔUPDATE本链节点时刻(&graph.tree, timed);
   ΔΔUPDATE本链节点时刻(&graph.tree, timed);  // again, on the frames the first pass left
@@ -221,5 +315,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t out[2] = {-1, 0};
   ΔΔ计算链节点数与路径点数(&graph.tree, counted, objectCount, out);
   if (out[0] != -1) checkTables(objectCount);  // out[0] is written only when a start was found
+
+  switchHighlightOff(in, counted);
   return 0;
 }

@@ -23,7 +23,7 @@ using namespace kovra;
 using kovra::test::ConsoleCapture;
 using kovra::test::HostFixture;
 
-// ---- allocation failure on demand ----------------------------------------------------------
+// ---- allocation failure on demand -------------------------------------------------------
 // While armed, every operator new of at least gFailFrom bytes fails; otherwise allocation is
 // the C library's.
 // The replacements pair malloc with free, as the standard library's own do; gcc's
@@ -31,9 +31,7 @@ using kovra::test::HostFixture;
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-namespace {
-size_t gFailFrom = 0;
-}  // namespace
+static size_t gFailFrom = 0;
 
 void* operator new(size_t size) {
   if (gFailFrom != 0 && size >= gFailFrom) throw std::bad_alloc();
@@ -161,7 +159,7 @@ void runCases(const std::vector<Case>& cases) {
   }
 }
 
-// ---- looping lists ---------------------------------------------------------------------------
+// ---- looping lists ----------------------------------------------------------------------
 
 TEST_F(ChainCorrupt, LoopingListsEndEveryWalk) {
   const auto linksLoop = [](Chain& c) { c.ab->next = c.sa; };
@@ -222,7 +220,7 @@ TEST_F(ChainCorrupt, LoopingListsEndEveryWalk) {
   }
 }
 
-// ---- null sub-records --------------------------------------------------------------------------
+// ---- null sub-records -------------------------------------------------------------------
 
 TEST_F(ChainCorrupt, NullSubRecordsAreSkippedOrMissing) {
   const auto timed = [](Chain& c) {
@@ -333,7 +331,7 @@ TEST_F(ChainCorrupt, NullSubRecordsAreSkippedOrMissing) {
   EXPECT_EQ(o->loc[0], 5.0f);
 }
 
-// ---- names without their terminator ------------------------------------------------------------
+// ---- names without their terminator -----------------------------------------------------
 
 TEST_F(ChainCorrupt, NamesAreReadWithinTheirFields) {
   const auto fill = [](char* field) { std::memset(field, 'K', 64); };
@@ -365,7 +363,7 @@ TEST_F(ChainCorrupt, NamesAreReadWithinTheirFields) {
   });
 }
 
-// ---- frame properties of another type ----------------------------------------------------------
+// ---- frame properties of another type ---------------------------------------------------
 
 TEST_F(ChainCorrupt, FramePropertiesOfAnotherTypeAreReadExactlyAndNeverOverwritten) {
   // Gives the integer `name` of `group` the type and value of `with` (which keeps nothing).
@@ -424,7 +422,7 @@ TEST_F(ChainCorrupt, FramePropertiesOfAnotherTypeAreReadExactlyAndNeverOverwritt
   });
 }
 
-// ---- deep chains ------------------------------------------------------------------------------
+// ---- deep chains ------------------------------------------------------------------------
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kDeepChain = 20000;  // the sanitizers' stack is the smallest
@@ -471,7 +469,7 @@ TEST_F(ChainCorrupt, DeepHierarchiesFollowTheirRoot) {
   ΔΔ清空父子层级GGLIB();
 }
 
-// ---- allocation failure -----------------------------------------------------------------------
+// ---- allocation failure -----------------------------------------------------------------
 
 TEST_F(ChainCorrupt, OutOfMemoryGivesTheNeutralAnswer) {
   Chain c;

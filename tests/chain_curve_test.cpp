@@ -33,16 +33,16 @@ void PrintTo(const v& value, std::ostream* os) { *os << "(" << value.x << ", " <
 
 namespace {
 
-// ---- the fit as written out ----------------------------------------------------------------
+// ---- the fit as written out -------------------------------------------------------------
 // Two augmented matrices [A | x y] and [A | x z] solved apart, x taken from the first, then
 // the basis sums term by term; the library solves one matrix with three right-hand sides.
 Vv referenceSpline(const Vv& p, const Vi& segmentSamples, size_t limit) {
   const size_t n = p.size();
   const size_t m = n + 3;
   const float third = 1.0f / 3.0f, twoThirds = 2.0f / 3.0f, sixth = 1.0f / 6.0f, twoNinths = 2.0f / 9.0f;
-  auto solve = [&](float v::*second) {
+  auto solve = [&p, n, m, third, twoThirds, sixth, twoNinths](float v::*second) {
     std::vector<std::vector<float>> a(m, std::vector<float>(m + 2, 0.0f));
-    auto rhs = [&](size_t row, float x, float other) {
+    auto rhs = [&a, m](size_t row, float x, float other) {
       a[row][m] = x;
       a[row][m + 1] = other;
     };
@@ -96,7 +96,7 @@ Vv referenceSpline(const Vv& p, const Vi& segmentSamples, size_t limit) {
       const float b1 = ((4.0f - 6.0f * t2) + 3.0f * t3) * sixth;
       const float b2 = (((3.0f * t + 1.0f) + 3.0f * t2) - 3.0f * t3) * sixth;
       const float b3 = t3 * sixth;
-      auto at = [&](const std::vector<std::array<float, 2>>& c, int column) {
+      auto at = [b0, b1, b2, b3, s](const std::vector<std::array<float, 2>>& c, int column) {
         return b1 * c[s + 2][column] + b0 * c[s + 1][column] + b2 * c[s + 3][column] + b3 * c[s + 4][column];
       };
       out.emplace_back(at(xy, 0), at(xy, 1), at(xz, 1));
@@ -131,7 +131,7 @@ Fit fit(int32_t n, int32_t limit, Vv points, Vi samples, size_t size) {
   return result;
 }
 
-// ---- ΔΔB3Line ------------------------------------------------------------------------------
+// ---- ΔΔB3Line ---------------------------------------------------------------------------
 
 TEST(ChainBSpline, SamplesMatchTheWrittenOutFitBitForBit) {
   std::mt19937 rng(20240611);
@@ -252,7 +252,7 @@ TEST(ChainBSpline, FarKeyIsReportedAndStillFitted) {
   for (size_t k = 0; k < 4; ++k) EXPECT_EQ(got.out[k], expected[k]) << k;
 }
 
-// ---- ΔΔ计算前后节点位置 ------------------------------------------------------------------------
+// ---- ΔΔ计算前后节点位置 -------------------------------------------------------------------------
 
 TEST(ChainBetweenNodes, MidpointsAtTheEndsAndALineBetween) {
   const float a[2] = {1, 2}, b[2] = {3, 6}, c[2] = {-1, 0.5f}, d[2] = {5, 2.25f};
@@ -283,7 +283,7 @@ TEST(ChainBetweenNodes, MidpointsAtTheEndsAndALineBetween) {
   EXPECT_EQ(inPlace[1], m2[1]);
 }
 
-// ---- ΔΔ计算本链节点曲线loc -----------------------------------------------------------------------
+// ---- ΔΔ计算本链节点曲线loc ----------------------------------------------------------------------
 
 IDProperty* member(const IDProperty* group, const std::string& name) {
   if (group == nullptr) return nullptr;
@@ -581,7 +581,7 @@ TEST(ChainCurveShortChains, OneKeyOrAShortSecondKeySamplesNothing) {
     close(fd);
     properties::setDebugLogPath(pattern);
     bNodeTree* tree = host.nodeTree();
-    auto keyed = [&](const char* idname, const char* name, int32_t nodeTime, float x) {
+    auto keyed = [&host](const char* idname, const char* name, int32_t nodeTime, float x) {
       bNode* n = host.node(idname, name, name);
       n->prop = host.group("");
       host.add(n->prop, host.intProperty("ip节点时间", nodeTime));

@@ -28,7 +28,7 @@ namespace {
 using F4 = std::array<float, 4>;
 using M4 = std::array<std::array<float, 4>, 4>;
 
-// ---- the arithmetic as stated, written out independently -----------------------------------
+// ---- the arithmetic as stated, written out independently --------------------------------
 
 float power(float b, int32_t k) {
   uint32_t e = k < 0 ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
@@ -133,7 +133,7 @@ class ChainPsr : public ::testing::Test {
   HostFixture host;
 };
 
-// ---- the ease kernel ---------------------------------------------------------------------------
+// ---- the ease kernel --------------------------------------------------------------------
 
 TEST_F(ChainPsr, EaseMatchesTheStatedFormulaBitForBit) {
   struct Case {
@@ -245,7 +245,7 @@ TEST_F(ChainPsr, SegmentWithoutLengthGivesTheArrivedValueAtEveryFrame) {
   }
 }
 
-// ---- ΔΔPSR插值: hold and no movement ---------------------------------------------------------------
+// ---- ΔΔPSR插值: hold and no movement ------------------------------------------------------
 
 TEST_F(ChainPsr, HoldAndEqualKeysReturnTheStartAndLeaveTheObjectAlone) {
   struct Case {
@@ -270,7 +270,7 @@ TEST_F(ChainPsr, HoldAndEqualKeysReturnTheStartAndLeaveTheObjectAlone) {
   }
 }
 
-// ---- writes into the object -------------------------------------------------------------------
+// ---- writes into the object -------------------------------------------------------------
 
 enum class Part { Location, Scale, Rotation, Nothing };
 
@@ -354,7 +354,7 @@ TEST_F(ChainPsr, EulerMatrixTurnsAboutEachAxisTheHostsWay) {
 TEST_F(ChainPsr, WithAParentTheWorldMatrixGoesThroughParentinvAndTheParent) {
   Object* parent = host.object("OBParent");
   setMatrix(parent->obmat, {{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {1, 2, 3, 1}}});
-  auto child = [&] {
+  auto child = [this, parent] {
     Object* o = host.object("OBChild", OB_EMPTY, parent);
     setMatrix(o->obmat, kBusyMatrix);
     o->obmat[3][3] = 5;
@@ -402,7 +402,7 @@ TEST_F(ChainPsr, RotationWithAParentIsTheEulerMatrixTimesTheParentFrame) {
     }
 }
 
-// ---- descendants --------------------------------------------------------------------------------
+// ---- descendants ------------------------------------------------------------------------
 
 TEST_F(ChainPsr, DescendantsFollowTheirParentThroughTheRegistry) {
   Object* root = host.object("OBRoot");
@@ -480,7 +480,7 @@ TEST_F(ChainPsr, ARegistryOfLoopingParentLinksIsWalkedToItsEnd) {
   EXPECT_EQ(vec(c->obmat[3]), (Vec3{2, 0, 0}));
 }
 
-// ---- cache mode ---------------------------------------------------------------------------
+// ---- cache mode -------------------------------------------------------------------------
 
 // The curve cache of a chain: clock values per key node, and per object the points of its
 // path, point j at location (j, 100 + j, 0) and euler (0, 0, j / 8).
@@ -594,6 +594,39 @@ TEST_F(ChainPsrCache, GapsInTheCacheEndTheAssignmentOrLeaveTheValue) {
   }
 }
 
+// "idx" of another type: a whole frame stored as a float or double is that frame, anything
+// else ends the assignment as a missing "idx" does.
+TEST_F(ChainPsrCache, ClockOfAnotherTypeIsReadExactlyOrMissing) {
+  struct Case {
+    const char* what;
+    char type;
+    double stored;
+    bool found;
+  } cases[] = {
+      {"double 11", IDP_DOUBLE, 11.0, true},
+      {"float 11", IDP_FLOAT, 11.0, true},
+      {"double 11.5", IDP_DOUBLE, 11.5, false},
+      {"double past the int range", IDP_DOUBLE, 4294967296.0, false},
+      {"string", IDP_STRING, 0, false},
+  };
+  for (const Case& c : cases) {
+    bNode* node = cacheNode({1, 11}, 1, 30);
+    IDProperty* clocks = static_cast<IDProperty*>(node->prop->data.group.first);
+    IDProperty* idx = static_cast<IDProperty*>(static_cast<IDProperty*>(clocks->data.pointer)[1].data.group.first);
+    idx->type = c.type;
+    if (c.type == IDP_DOUBLE) std::memcpy(&idx->data.val, &c.stored, sizeof c.stored);
+    if (c.type == IDP_FLOAT) {
+      const float f = static_cast<float>(c.stored);
+      std::memcpy(&idx->data.val, &f, sizeof f);
+    }
+    Object* o = host.object("OBCached");
+    float value[3] = {7, 7, 7};
+    Δ赋值PSR(o, node, 0, 1, 3, 3, value, "P", 1);
+    EXPECT_EQ(vec(value), (c.found ? Vec3{13, 113, 0} : Vec3{7, 7, 7})) << c.what;
+    EXPECT_EQ(vec(o->loc), (c.found ? Vec3{13, 113, 0} : Vec3{0, 0, 0})) << c.what;
+  }
+}
+
 TEST_F(ChainPsrCache, ACacheNodeWithoutTheCollectionsWritesAccordingly) {
   float value[3] = {7, 7, 7};
   Object* o = host.object("OBCached");
@@ -619,7 +652,7 @@ TEST_F(ChainPsrCache, ACacheNodeWithoutTheCollectionsWritesAccordingly) {
   EXPECT_EQ(vec(o->loc), (Vec3{7, 7, 7}));
 }
 
-// ---- ΔΔPSR插值3 --------------------------------------------------------------------------------
+// ---- ΔΔPSR插值3 ---------------------------------------------------------------------------
 
 TEST_F(ChainPsr, LocationAndRotationTogetherWriteTheObjectAndTheSockets) {
   Object* parent = host.object("OBParent");

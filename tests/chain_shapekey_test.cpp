@@ -123,7 +123,7 @@ std::array<float, 3> expectedPoint(const D3& a, const D3& b, int32_t h, int32_t 
 const std::vector<D3> kStarts = {{100000003.0, 0.1, -2.5}, {1.0, 2.0, 3.0}, {0.3, -7.25, 1e-3}};
 const std::vector<D3> kEnds = {{100000005.0, 0.7, 4.0}, {1.0, 2.0, 3.0}, {-0.3, 12.5, 2e-3}};
 
-// ---- the morph ---------------------------------------------------------------------------
+// ---- the morph --------------------------------------------------------------------------
 
 TEST(ChainShapeKey, MorphFollowsTheEaseKernelBitExactly) {
   struct Case {
@@ -201,7 +201,7 @@ TEST(ChainShapeKey, HoldLeavesTheShapeKeyWhateverTheFrame) {
   ΔΔShapeKey插值(3, 5, 10, 1, 2, 1, kStart, kEnd, nullptr);  // nothing is read on hold
 }
 
-// ---- missing and unexpected properties -------------------------------------------------------
+// ---- missing and unexpected properties --------------------------------------------------
 
 TEST(ChainShapeKey, MissingOrMistypedPropertiesChangeNothing) {
   struct Case {
@@ -212,11 +212,11 @@ TEST(ChainShapeKey, MissingOrMistypedPropertiesChangeNothing) {
   auto rename = [](IDProperty* p, const char* name) { std::strcpy(p->name, name); };
   const std::vector<Case> cases = {
       {"no properties", [](Morph& m) { m.object->id.properties = nullptr; }, "  idp==NULL 0  \n"},
-      {"no SHAPEKEY", [&](Morph& m) { rename(m.shapeKeys, "SHAPEKEYS"); }, ""},
+      {"no SHAPEKEY", [rename](Morph& m) { rename(m.shapeKeys, "SHAPEKEYS"); }, ""},
       {"SHAPEKEY not a group", [](Morph& m) { m.shapeKeys->type = IDP_INT; }, ""},
-      {"mesh with a CURVE group", [&](Morph& m) { rename(m.kind, "CURVE"); }, ""},
-      {"start set missing", [&](Morph& m) { rename(m.starts, "cp开"); }, ""},
-      {"end set missing", [&](Morph& m) { rename(m.ends, "cp结"); }, ""},
+      {"mesh with a CURVE group", [rename](Morph& m) { rename(m.kind, "CURVE"); }, ""},
+      {"start set missing", [rename](Morph& m) { rename(m.starts, "cp开"); }, ""},
+      {"end set missing", [rename](Morph& m) { rename(m.ends, "cp结"); }, ""},
       {"start set not a collection", [](Morph& m) { m.starts->type = IDP_GROUP; }, ""},
       {"neither mesh nor curve", [](Morph& m) { m.object->type = OB_EMPTY; }, ""},
       {"no second key block", [](Morph& m) { m.basis->next = nullptr; }, ""},
@@ -252,7 +252,7 @@ TEST(ChainShapeKey, MissingOrMistypedPropertiesChangeNothing) {
   EXPECT_EQ(m.floats(m.target), before);
 }
 
-// ---- the limits of the stored sets and the key block ---------------------------------------
+// ---- the limits of the stored sets and the key block ------------------------------------
 
 // Which points of a 3-point morph at h = 3 of n = 6 (k = 2) are written, given the spoiled
 // limits; the others keep their values. The key block, the sets and the data buffers hold

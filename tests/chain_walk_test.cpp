@@ -91,7 +91,7 @@ class ChainTest : public ::testing::Test {
     IDProperty* record = host.add(n->prop, host.collection("cp物序此节点关键帧记录", static_cast<int32_t>(keys.size())));
     auto* elements = static_cast<IDProperty*>(record->data.pointer);
     for (size_t i = 0; i < keys.size(); ++i) {
-      auto addFloats = [&](const char* name, const Vec3& value) {
+      auto addFloats = [this, elements, i](const char* name, const Vec3& value) {
         IDProperty* floats = host.add(&elements[i], host.arrayProperty(name, IDP_FLOAT, 3));
         std::memcpy(floats->data.pointer, value.data(), sizeof value);
       };
@@ -129,7 +129,7 @@ class ChainTest : public ::testing::Test {
   std::string out;
 };
 
-// ---- timing -------------------------------------------------------------------------------
+// ---- timing -----------------------------------------------------------------------------
 
 TEST_F(ChainTest, TimingRunsFromTheStartFrameThroughEachKeyNode) {
   struct Case {
@@ -392,7 +392,7 @@ TEST_F(ChainTest, DenselyLinkedTreeIsTimedInBoundedWork) {
   for (bNode* k : keys) EXPECT_GT(actual(k), 1) << k->name;
 }
 
-// ---- walk -----------------------------------------------------------------------------------
+// ---- walk -------------------------------------------------------------------------------
 
 TEST_F(ChainTest, WalkCollectsKeysSpansAndIndices) {
   // S -> A (PSR, 10 frames) -> B (Location, 5 frames, no key record) -> C (Scale: not a key node).

@@ -9,7 +9,15 @@
 // to standard output in GBK; node labels are printed as their stored UTF-8 bytes.
 //
 // Node graphs may hold cycles and chains that never reach a start node: every export ends
-// on any graph.
+// on any graph, and the passes do not recurse on the machine stack (100 000-node chains
+// are timed and walked). Records as a damaged file may leave them are survived: a looping
+// list ends where it loops; a link without its source or target node is no link; one
+// without its source socket leaves from no "NO_STOP", one without its target socket enters
+// no "INPUT"; a socket whose link has no source node is unlinked. Names and identifiers
+// are compared and printed within their 64-byte fields. A frame property holds an int; one
+// stored as a float or double holding exactly a whole 32-bit int reads as that int, any
+// other (a fraction, a string, a group) reads as 0, and none but an int property is ever
+// written. Out of memory, an export gives its neutral answer (below) and never throws.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +49,8 @@ KOVRA_BEGIN_DECL
 /// the node relabelled, a line logged), "ip停止时间" of a node reached excepted: it is
 /// only looked up (0 when absent).
 /// No start node upstream (a node without a linked "INPUT" socket, or a cycle): prints
-/// " 找不到开始节点    \n" and changes nothing.
+/// " 找不到开始节点    \n" and changes nothing. Out of memory for the pass: nothing is
+/// written.
 KOVRA_API void ΔΔUPDATE本链节点时刻(kovra::bNodeTree* tree, kovra::bNode* node) KOVRA_NOEXCEPT;
 
 /// Walks the chain that `node` belongs to and collects its keys into the chain tables.
@@ -58,10 +67,11 @@ KOVRA_API void ΔΔUPDATE本链节点时刻(kovra::bNodeTree* tree, kovra::bNode
 /// "cp物序此节点关键帧记录" collection holds both "fvp3loc" and "fvp3euler" (3 floats each),
 /// one key. A key node is walked once: a later link into it (a cycle) is not followed.
 /// Elements past the collection's length count as missing.
-/// No start node upstream: returns at once, the tables and out untouched.
+/// No start node upstream: returns at once, the tables and out untouched. Out of memory
+/// (an object count or a tree too large for the tables): the tables are left empty and
+/// out untouched.
 KOVRA_API void ΔΔ计算链节点数与路径点数(kovra::bNodeTree* tree, kovra::bNode* node, int32_t objectCount,
                                       int32_t* out) KOVRA_NOEXCEPT;
-
 
 // ---- Keyframe interpolation -------------------------------------------------------------
 
@@ -112,13 +122,15 @@ KOVRA_API void ΔΔPSR插值(void* unused, int32_t objectIndex, int32_t nodeInde
 /// Descendants (also after an unrecognised mode): every registered child record whose
 /// object's Object.parent is this object gets obmat := L(its loc, rot, size) * (its
 /// parentinv * this obmat), L having the 3x3 block diag(size) * R(rot) and row 3 (loc, 1);
-/// then its own records, recursively, in registry order.
+/// then its own records, depth first in registry order (without recursion on the machine
+/// stack; out of memory for a deeper level leaves the levels below it as they were).
 /// Cache mode (curve cache of cacheNode): base := "cp节点序时刻ξ"[nodeIndex]."idx"; the
 /// cached point is "C物序cp曲线缓存"[objectIndex]."cpPSR"[base + h - 1] with "fvp3loc" /
 /// "fvp3euler". Ends without writing anything (no descendants either) when: the node has
 /// no "cp节点序时刻ξ" (prints "  idp==NULL 0  \n" first when it has no property group);
 /// nodeIndex is -1 (prints "ip从开始第几个节点==-1 "); the collection has no element
-/// nodeIndex or it has no integer "idx"; for a location or rotation, "cpPSR" has no element
+/// nodeIndex or it has no "idx" holding a whole frame (an int, or a float or double holding
+/// exactly a whole 32-bit int); for a location or rotation, "cpPSR" has no element
 /// base + h - 1 (prints "没有  fvp3缓存loc 属性  %d   i=%d    \n", or "euler" for "R", with h
 /// and base). A missing "C物序cp曲线缓存", element objectIndex or "cpPSR", or a point without
 /// three floats of its member, leaves value as passed and writes it.
@@ -133,9 +145,10 @@ KOVRA_API void Δ赋值PSR(kovra::Object* object, kovra::bNode* cacheNode, int32
 /// each); unused, unused2 (not read); k.
 /// location := locationStart + ease(locationEnd - locationStart) and the same for rotation,
 /// with the ease kernel of ΔΔPSR插值 at h = frame - segmentStart (no special case for
-/// h == n; n <= 0 gives the end values). Object.loc := location, Object.rot := rotation, obmat's row 3 := location (the
-/// parent is not taken into account), its 3x3 block := R(rotation) and [3][3] := 1, then
-/// row i scaled by Object.size[i] unless it is exactly 1. Descendants are not updated.
+/// h == n; n <= 0 gives the end values). Object.loc := location, Object.rot := rotation,
+/// obmat's row 3 := location (the parent is not taken into account), its 3x3 block
+/// := R(rotation) and [3][3] := 1, then row i scaled by Object.size[i] unless it is exactly
+/// 1. Descendants are not updated.
 /// Outputs: the three floats of locationSocket's vector value := location, those of
 /// rotationSocket and rotationSocket2 := rotation. A null socket, or one without a value
 /// record, is skipped.
@@ -144,7 +157,6 @@ KOVRA_API void ΔΔPSR插值3(kovra::Object* object, int32_t frame, int32_t n, i
                         const float* rotationStart, const float* rotationEnd, intptr_t unused, intptr_t unused2,
                         int32_t k, kovra::bNodeSocket* locationSocket, kovra::bNodeSocket* rotationSocket,
                         kovra::bNodeSocket* rotationSocket2) KOVRA_NOEXCEPT;
-
 
 // ---- Shape-key interpolation ------------------------------------------------------------
 
@@ -172,7 +184,6 @@ KOVRA_API void ΔΔPSR插值3(kovra::Object* object, int32_t frame, int32_t n, i
 KOVRA_API void ΔΔShapeKey插值(int32_t pointCount, int32_t frame, int32_t n, int32_t segmentStart, int32_t k,
                              uint8_t hold, const std::wstring& startName, const std::wstring& endName,
                              kovra::Object* object) KOVRA_NOEXCEPT;
-
 
 // ---- Chain curve ------------------------------------------------------------------------
 
@@ -232,7 +243,6 @@ KOVRA_API void ΔΔ计算本链节点曲线loc(kovra::bNode* node, kovra::Object
 /// the inputs).
 KOVRA_API void ΔΔ计算前后节点位置(const float* a, const float* b, const float* c, const float* d, float t,
                                 float* out) KOVRA_NOEXCEPT;
-
 
 // ---- Node highlight ---------------------------------------------------------------------
 

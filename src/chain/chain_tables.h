@@ -26,13 +26,13 @@
 
 namespace kovra::chain {
 
-// ---- reading ----------------------------------------------------------------------------------
+// ---- reading ----------------------------------------------------------------------------
 const std::vector<Vv>& chainLoc();    // gChainLoc
 const std::vector<Vv>& chainEuler();  // gChainEuler
 const Vi& chainNodeTime();            // gChainNodeTime
 const Vi& chainStartTime();           // gChainStartTime
 
-// ---- filling (the chain count only) -------------------------------------------------------------
+// ---- filling (the chain count only) -----------------------------------------------------
 
 // Releases everything, then gives gChainLoc and gChainEuler one empty list per object
 // index (none for a count of 0 or less, which never throws). Throws std::bad_alloc, the

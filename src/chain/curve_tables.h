@@ -20,11 +20,11 @@
 
 namespace kovra::chain {
 
-// ---- reading ----------------------------------------------------------------------------------
+// ---- reading ----------------------------------------------------------------------------
 const std::vector<Vv>& chainLocCurve();    // gChainLocCurve
 const std::vector<Vv>& chainEulerCurve();  // gChainEulerCurve
 
-// ---- filling (the curve computation only) ------------------------------------------------------
+// ---- filling (the curve computation only) -----------------------------------------------
 
 // Gives both tables an entry for `object` (new entries are empty lists), then sizes both
 // lists of that entry to `pointCount` entries: added entries are zero vectors, kept ones

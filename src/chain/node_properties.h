@@ -13,7 +13,7 @@
 
 namespace kovra::chain {
 
-// ---- node kinds and socket identifiers (bNode.idname, bNodeSocket.identifier) ----------
+// ---- node kinds and socket identifiers (bNode.idname, bNodeSocket.identifier) -----------
 inline constexpr char kNodeStart[] = "KOVRA_NodeStart";
 inline constexpr char kNodePSR[] = "KOVRA_NodePSR";
 inline constexpr char kNodeLocation[] = "KOVRA_NodeLocation";
@@ -24,7 +24,7 @@ inline constexpr char kSocketInput[] = "INPUT";
 inline constexpr char kSocketStartFrame[] = "start_frame";
 inline constexpr char kSocketNoStop[] = "NO_STOP";
 
-// ---- property names -----------------------------------------------------------------------
+// ---- property names ---------------------------------------------------------------------
 inline constexpr wchar_t kNodeTime[] = L"ip节点时间";         // key node: frames of the move; start: start frame
 inline constexpr wchar_t kStopTime[] = L"ip停止时间";         // frames held at the node's key
 inline constexpr wchar_t kActualFrame[] = L"ip实际帧";        // frame at which the node's span ends
@@ -85,7 +85,7 @@ inline bNodeSocketValueInt* intSocketValue(const bNodeSocket* socket) {
   return static_cast<bNodeSocketValueInt*>(socket->default_value);
 }
 
-// ---- integer frame properties ---------------------------------------------------------------
+// ---- integer frame properties -----------------------------------------------------------
 
 // Finds or creates the integer property `name` of the node (findOrCreateProperty with its
 // trace, relabel and log line). Null only when the record cannot be allocated.
@@ -110,7 +110,7 @@ inline int32_t framesMinus(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// ---- collections and keys ------------------------------------------------------------------
+// ---- collections and keys ---------------------------------------------------------------
 
 // Collection elements and float vectors are read through the bounded property views.
 using properties::collectionElement;

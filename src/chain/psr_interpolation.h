@@ -23,27 +23,16 @@ struct CurveCacheSlot {
   bool enabled;
 };
 
-// R(e) of an euler triple (x, y, z): sines and cosines in single precision, products in
-// double precision, each element rounded to float.
-//   row 0: cy cz,              cy sz,              -sy
-//   row 1: sy sx cz - cx sz,   sy sx sz + cx cz,   cy sx
-//   row 2: sy cx cz + sx sz,   sy cx sz - sx cz,   cy cx
+// R(e) of an euler triple (Δ赋值PSR in kovra/chain.h states it).
 void eulerMatrix(const float* euler, float out[3][3]);
 
-// For every record of `children`, in order, whose object's Object.parent is `parent`:
-// its obmat := L(loc, rot, size) * (parentinv * parent's obmat), L being the identity
-// with its 3x3 block diag(size) * R(rot) and row 3 (loc, 1); then the same for the
-// record's own nested records.
-// Records whose object has another parent are skipped with their nested records. The
-// nested records are finite copies (the registry cuts looping parent links), so the walk
-// ends on any registry.
+// The descendants' update after an assignment (Δ赋值PSR in kovra/chain.h). The nested
+// records are finite copies (the registry cuts looping parent links), so the walk ends on
+// any registry.
 void applyToChildren(const Object* parent, const hierarchy::ChildList& children);
 
-// Writes `value` (3 floats) into the part of `object` that `mode` selects ("P", "PS",
-// "PR": location; "S", "SR": scale; "R": rotation; anything else: nothing), then updates
-// the registered descendants. In cache mode the value first comes from the curve cache
-// of `cacheNode` (and `value` is replaced by it for the location and rotation modes).
-// See ΔΔ赋值PSR in kovra/chain.h for the whole contract.
+// Writes `value` into the part of `object` that `mode` selects, then updates the registered
+// descendants (Δ赋值PSR in kovra/chain.h).
 void assignPSR(Object* object, const CurveCacheSlot& cache, int32_t h, float* value, const char* mode);
 
 // The eased value of `segment` (ΔΔPSR插值 in kovra/chain.h), written into the object by
