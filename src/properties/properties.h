@@ -31,8 +31,8 @@ int32_t listAndCountMembers(const IDProperty* group);                           
 // A creation prints its trace, relabels `owner` (may be null) with its name and appends
 // a line to the debug log. A null name, or one without a UTF-8 form, leaves *out null and
 // does nothing.
-void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* name,
-                                               IDProperty** out, bool create, int32_t type);
+void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* name, IDProperty** out, bool create,
+                          int32_t type);
 
 // ΔΔ创建字典属性 (kovra/properties.h).
 void ensureDictionaryProperty(ID id);

@@ -8,10 +8,10 @@
 
 namespace kovra::shapekey {
 void applyObjectBrush(const Object* brush, int32_t keyIndex, float radius, const Object* target) {
-  KeyBlock* block = keyBlockOf(target, keyIndex);
+  KeyBlock* block = host::keyBlock(target, keyIndex);
   if (block == nullptr || target->type != OB_MESH) return;
   // The shape key's positions are limited against the basis they were shaped from.
-  const KeyBlock* reference = keyBlockOf(target, host::kReferenceKey);
+  const KeyBlock* reference = host::keyBlock(target, host::kReferenceKey);
   if (reference == nullptr || block->data == nullptr || reference->data == nullptr) return;
 
   float matrix[4][4];

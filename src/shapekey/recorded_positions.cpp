@@ -12,7 +12,7 @@
 namespace kovra::shapekey {
 
 void applyRecordedPosition(const Object* object, int32_t vertex, const float* position, int32_t keyIndex) {
-  float* to = host::keyPositions(keyBlockOf(object, keyIndex)).at(vertex);
+  float* to = host::keyPositions(host::keyBlock(object, keyIndex)).at(vertex);
   if (to == nullptr) {
     console::print("C==没有f3SK位置\n");
     return;
@@ -41,7 +41,7 @@ void applyActivePreset(const Object* object, int32_t keyIndex) {
   }
   const IDProperty* recorded = memberOf(memberOf(byName, std::string(activeName).c_str()), "sDict");
 
-  KeyBlock* block = keyBlockOf(object, keyIndex);
+  KeyBlock* block = host::keyBlock(object, keyIndex);
   if (block == nullptr) return;
   console::print("SK=%.*s\n", static_cast<int>(strnlen(block->name, sizeof block->name)), block->name);
   if (recorded == nullptr || block->data == nullptr || object->type != OB_MESH) return;

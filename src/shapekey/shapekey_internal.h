@@ -6,15 +6,7 @@
 
 #include "kovra/records.h"
 
-#include "host/accessors.h"
-
 namespace kovra::shapekey {
-
-// host::keyBlock, except that a mesh or curve object without data has no key blocks.
-inline KeyBlock* keyBlockOf(const Object* object, int32_t keyIndex) {
-  const bool hasKeys = object->type == OB_MESH || object->type == OB_CURVE;
-  return hasKeys && object->data == nullptr ? nullptr : host::keyBlock(object, keyIndex);
-}
 
 // ---- per-object point records -----------------------------------------------------------
 
