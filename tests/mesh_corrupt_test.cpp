@@ -54,7 +54,7 @@ Object* strip(HostFixture& host) {
 
 // Bits, so that a NaN answer compares equal to itself.
 bool sameBits(const Floats& a, const Floats& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 std::string show(const Floats& a) {

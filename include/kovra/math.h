@@ -104,8 +104,10 @@ KOVRA_API void fΧfn_(int32_t n, float s, float* a) KOVRA_NOEXCEPT;
 
 /// Linear interpolation out = a + (b - a) * t. Inputs: n >= 0; a, b, n floats each.
 /// Outputs: out, n floats; may be a or b. t == 0 copies a and t == 1 copies b byte for
-/// byte (NaNs in the other array do not matter); any other t (NaN included) computes
-/// d = b - a, d = t * d, out = a + d through a temporary array. n = 0 writes nothing.
+/// byte (NaNs in the other array do not matter); any other t (NaN included) gives the bits
+/// of d = b - a, d = t * d, out = a + d, element by element (an out that partly overlaps a
+/// or b is served through a temporary difference array; without memory for it nothing is
+/// written). n = 0 writes nothing.
 KOVRA_API void fnφ(int32_t n, const float* a, const float* b, float t, float* out) KOVRA_NOEXCEPT;
 
 /// Interpolation along a power curve, out = a + (b - a) * t^p, as fnφ with the factor t^p

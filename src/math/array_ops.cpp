@@ -88,7 +88,23 @@ void interpolateArrays(int32_t count, const float* a, const float* b, float t, f
   if (count <= 0) return;
   if (t == 0.0f) return copyFloats(a, out, count);
   if (t == 1.0f) return copyFloats(b, out, count);
-  const std::unique_ptr<float[]> d(new (std::nothrow) float[static_cast<std::size_t>(count)]);
+  const auto n = static_cast<std::size_t>(count);
+  if (blockSafe(out, a, n) && blockSafe(out, b, n)) {
+    // One pass: out[i] = a[i] + factor * (b[i] - a[i]) is the same three operations on the
+    // same values as the passes through a difference array below (d = b - a, d = factor *
+    // d, out = a + d), because element i of the output is written only after a[i] and b[i]
+    // are read and nothing else of a or b is overwritten.
+    const Float4 k4 = {factor, factor, factor, factor};
+    elementwise(count, a, b, out, [factor, k4](auto x, auto y) {
+      if constexpr (sizeof(x) == sizeof(float))
+        return x + factor * (y - x);
+      else
+        return x + k4 * (y - x);
+    });
+    return;
+  }
+  // An output that partly overlaps an input: the difference is taken in full first.
+  const std::unique_ptr<float[]> d(new (std::nothrow) float[n]);
   if (!d) return;
   subtractArrays(count, b, a, d.get());
   scaleArray(count, factor, d.get());

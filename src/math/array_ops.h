@@ -21,8 +21,9 @@ void scaleArray(int32_t count, float s, float* a);
 // t^|p| by squaring in single precision, inverted (one division) when p < 0; p = 0 gives 1.
 float powerBySquaring(float t, int32_t p);
 
-// out = a + (b - a) * factor, through a temporary difference array: t == 0 copies a and
-// t == 1 copies b byte for byte instead. `out` may be `a` or `b`. Should the temporary
+// out = a + (b - a) * factor (the bits of d = b - a, d = factor * d, out = a + d): t == 0
+// copies a and t == 1 copies b byte for byte instead. `out` may be `a` or `b`; an `out`
+// that partly overlaps an input goes through a temporary difference array, and should that
 // not be allocated, out is left untouched.
 void interpolateArrays(int32_t count, const float* a, const float* b, float t, float factor, float* out);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <ostream>
 
@@ -134,8 +135,9 @@ struct Lanes {
 
 // {x, y, z, 0} of one row, reading its 12 bytes only.
 __m128 loadRow(const float* p) {
-  const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
-  return _mm_movelh_ps(xy, _mm_load_ss(p + 2));
+  double xy;  // rows are 4-byte aligned: copied, not loaded through a double*
+  std::memcpy(&xy, p, sizeof xy);
+  return _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xy)), _mm_load_ss(p + 2));
 }
 
 // Corner c of the four lists, one component per register.
