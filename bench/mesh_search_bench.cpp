@@ -1,17 +1,32 @@
-// N-nearest search on point clouds of growing size: the library's export against the plain
-// two-pass scan it must match (tests/support/nearest_reference.h), in world space, with a
-// fixed number of query points. "box" cases have N candidates or more in the tolerance box
-// of almost every query point; in "sparse" cases the box is nearly always short of N, so
-// the second pass runs over the whole cloud. The single search is measured alongside.
+// Nearest searches against the peers a user would reach for, on the same inputs in one run.
+//
+// N-nearest (N = 8, world flag clear): the library's export against nanoflann's kd-tree,
+// build + one 8-nearest query per query point, on clouds of one point per unit cube with
+// the candidates in random order. Regimes: the tolerance box holds the neighbours (about
+// 27 candidates), few (about 0.2), none, or every candidate (a huge box).
+//
+// GetShortestFacesF over grids of quads, 10 000 line points: against the straightforward
+// scan (every face centre for every point; timed on fewer points where all 10 000 would
+// take minutes, and scaled up, as the table says), and its per-call index (a call with 8
+// points) against a tight loop computing every face centre.
+//
+// The run first checks that the library gives the plain scan's results, then prints the
+// runs and the ratio tables.
 #include <benchmark/benchmark.h>
+#include <nanoflann.hpp>
 
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <map>
+#include <memory>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "../tests/support/nearest_reference.h"
+#include "bench_support.h"
 #include "kovra/mesh.h"
 
 namespace {
@@ -20,79 +35,270 @@ using kovra::v;
 using kovra::Vi;
 using kovra::Vv;
 
-constexpr int kQueries = 32;
-constexpr int32_t kCount = 4;
+constexpr int32_t kCount = 8;
 
-// Candidates uniform in a cube whose side grows with the cloud so that the density stays
-// one point per unit cube; query points drawn the same way.
+// ---- N nearest --------------------------------------------------------------------------
+
+struct Regime {
+  const char* name;
+  int64_t candidates, queries;
+  float tolerance;
+};
+
+const Regime kRegimes[] = {
+    {"box 100k x 100k", 100000, 100000, 1.5f},  {"few 1024 x 100k", 100000, 1024, 0.3f},
+    {"none 1024 x 100k", 100000, 1024, 0.05f},  {"huge 1024 x 100k", 100000, 1024, 1.0e7f},
+    {"few 100k x 100k", 100000, 100000, 0.3f},  {"box 1024 x 1M", 1000000, 1024, 1.5f},
+    {"few 1024 x 1M", 1000000, 1024, 0.3f},     {"none 1024 x 1M", 1000000, 1024, 0.05f},
+    {"huge 1024 x 1M", 1000000, 1024, 1.0e7f},
+};
+
+// Points uniform in a cube whose side grows with the cloud (one point per unit cube).
 struct Cloud {
   Vv candidates, queries;
-  float matrixA[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, 1};
-  // A quarter turn about z that maps the cube onto itself: (x, y, z) -> (side - y, x, z).
-  float matrixB[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  explicit Cloud(int64_t size) {
+  Cloud(int64_t size, int64_t queryCount) {
     std::mt19937 random(11);
     const float side = std::cbrt(static_cast<float>(size));
-    matrixB[12] = side;
     std::uniform_real_distribution<float> coordinate(0.0f, side);
     candidates.reserve(size);
     for (int64_t i = 0; i < size; ++i) candidates.emplace_back(coordinate(random), coordinate(random), coordinate(random));
-    for (int i = 0; i < kQueries; ++i) queries.emplace_back(coordinate(random), coordinate(random), coordinate(random));
+    for (int64_t i = 0; i < queryCount; ++i)
+      queries.emplace_back(coordinate(random), coordinate(random), coordinate(random));
   }
 };
 
-const Cloud& cloudOf(int64_t size) {
-  static std::map<int64_t, Cloud> clouds;
-  auto it = clouds.find(size);
-  if (it == clouds.end()) it = clouds.emplace(size, Cloud(size)).first;
-  return it->second;
+const Cloud& cloudOf(int64_t size, int64_t queries) {
+  static std::map<std::pair<int64_t, int64_t>, std::unique_ptr<Cloud>> clouds;
+  auto& cloud = clouds[{size, queries}];
+  if (!cloud) cloud = std::make_unique<Cloud>(size, queries);
+  return *cloud;
 }
 
-// Tolerance 1.5: a box of 27 unit cubes, about 27 candidates. Tolerance 0.3: about 0.2.
-float toleranceOf(bool box) { return box ? 1.5f : 0.3f; }
-
-void BM_NearestSeveralPlainScan(benchmark::State& state) {
-  const Cloud& cloud = cloudOf(state.range(0));
-  const float t = toleranceOf(state.range(1) != 0);
-  std::vector<Vi> result;
-  for (auto _ : state) {
-    kovra::test::referenceNearestSeveral(kCount, t, true, cloud.matrixA, cloud.matrixB, cloud.queries, cloud.candidates,
-                                         result);
-    benchmark::DoNotOptimize(result.data());
+// nanoflann reads the candidates where they lie.
+struct CloudAdaptor {
+  const Vv& points;
+  std::size_t kdtree_get_point_count() const { return points.size(); }
+  float kdtree_get_pt(std::size_t i, std::size_t axis) const { return points[i].data()[axis]; }
+  template <class Box>
+  bool kdtree_get_bbox(Box&) const {
+    return false;
   }
-  state.SetItemsProcessed(state.iterations() * kQueries);
-  state.SetLabel(state.range(1) ? "box" : "sparse");
+};
+using KdTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, CloudAdaptor>, CloudAdaptor, 3>;
+
+void nanoflannNearest(const Cloud& cloud, std::vector<Vi>& result) {
+  const CloudAdaptor adaptor{cloud.candidates};
+  const KdTree tree(3, adaptor, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+  result.resize(cloud.queries.size());
+  uint32_t indices[kCount];
+  float distances[kCount];
+  for (std::size_t q = 0; q < cloud.queries.size(); ++q) {
+    const std::size_t found = tree.knnSearch(cloud.queries[q].data(), kCount, indices, distances);
+    result[q].assign(indices, indices + found);
+  }
 }
 
-void BM_NearestSeveralExport(benchmark::State& state) {
-  const Cloud& cloud = cloudOf(state.range(0));
-  const float t = toleranceOf(state.range(1) != 0);
+int32_t libraryNearest(const Cloud& cloud, float tolerance, std::vector<Vi>& result) {
   int32_t n = kCount;
+  return ΔΔ寻找最近距离几个元素LIB(&n, &tolerance, false, nullptr, nullptr, cloud.queries, cloud.candidates, result);
+}
+
+void BM_NearestLibrary(benchmark::State& state) {
+  const Regime& regime = kRegimes[state.range(0)];
+  const Cloud& cloud = cloudOf(regime.candidates, regime.queries);
+  std::vector<Vi> result;
+  for (auto _ : state) benchmark::DoNotOptimize(libraryNearest(cloud, regime.tolerance, result));
+  state.SetLabel(regime.name);
+}
+
+void BM_NearestNanoflann(benchmark::State& state) {
+  const Regime& regime = kRegimes[state.range(0)];
+  const Cloud& cloud = cloudOf(regime.candidates, regime.queries);
   std::vector<Vi> result;
   for (auto _ : state) {
-    ΔΔ寻找最近距离几个元素LIB(&n, &t, true, cloud.matrixA, cloud.matrixB, cloud.queries, cloud.candidates, result);
+    nanoflannNearest(cloud, result);
     benchmark::DoNotOptimize(result.data());
   }
-  state.SetItemsProcessed(state.iterations() * kQueries);
-  state.SetLabel(state.range(1) ? "box" : "sparse");
+  state.SetLabel(regime.name);
 }
 
-void BM_NearestSingleExport(benchmark::State& state) {
-  const Cloud& cloud = cloudOf(state.range(0));
-  const float t = toleranceOf(true);
-  for (auto _ : state) {
-    for (const v& q : cloud.queries) benchmark::DoNotOptimize(iΔΔ这点寻找最近距离ξLIB(q.data(), cloud.candidates, &t));
+void regimes(benchmark::internal::Benchmark* b) {
+  for (std::size_t r = 0; r < std::size(kRegimes); ++r) b->Arg(static_cast<int64_t>(r));
+}
+
+// ---- Nearest faces ----------------------------------------------------------------------
+
+constexpr int kLinePoints = 10000;
+constexpr float kFaceTolerance = 1.0f;
+const int kSides[] = {100, 316, 1000};  // 10 000, 99 856 and 1 000 000 faces
+// Line points the straightforward scan is timed on, per grid side.
+int straightforwardPoints(int side) { return side <= 100 ? kLinePoints : side <= 316 ? 1000 : 20; }
+
+// A grid of quads with a line of points running over it along the diagonal, slightly above
+// the surface.
+struct FaceGrid : kovra::bench::Grid {
+  std::vector<float> line;
+  explicit FaceGrid(int side) : kovra::bench::Grid(side) {
+    for (int i = 0; i < kLinePoints; ++i) {
+      const float t = float(side) * (float(i) + 0.3f) / float(kLinePoints);
+      line.insert(line.end(), {t, 0.9f * t + 0.2f, 0.1f});
+    }
   }
-  state.SetItemsProcessed(state.iterations() * kQueries);
+};
+
+FaceGrid& gridOf(int side) {
+  static std::map<int, std::unique_ptr<FaceGrid>> grids;
+  auto& grid = grids[side];
+  if (!grid) grid = std::make_unique<FaceGrid>(side);
+  return *grid;
 }
 
-void sizes(benchmark::internal::Benchmark* b) {
-  for (const int64_t size : {10000, 100000, 1000000})
-    for (const int64_t box : {1, 0}) b->Args({size, box});
+// Every face's centre (vΔ求面位LIB) for every point, keeping strict improvements in index
+// order; a failed point makes every later one take the last face found.
+bool straightforwardFaces(FaceGrid& grid, int points, int32_t* faces) {
+  kovra::Mesh* me = grid.mesh.get();
+  bool failed = false;
+  int32_t last = 0;
+  for (int i = 0; i < points; ++i) {
+    if (failed) {
+      faces[i] = last;
+      continue;
+    }
+    const float* p = &grid.line[3 * static_cast<size_t>(i)];
+    float best = 1000000.0f;
+    bool found = false;
+    for (int32_t f = 0; f < me->totpoly; ++f) {
+      const v m = vΔ求面位LIB(me, me->mvert, me->mloop, &me->mpoly[f]);
+      if (std::fabs(m.x - p[0]) > kFaceTolerance || std::fabs(m.y - p[1]) > kFaceTolerance ||
+          std::fabs(m.z - p[2]) > kFaceTolerance)
+        continue;
+      const float d = std::sqrt((m.y - p[1]) * (m.y - p[1]) + (m.x - p[0]) * (m.x - p[0]) + (m.z - p[2]) * (m.z - p[2]));
+      if (best > d) best = d, found = true, faces[i] = f, last = f;
+    }
+    failed = failed || !found;
+  }
+  return failed;
+}
+
+bool libraryFaces(FaceGrid& grid, int points, int32_t* faces) {
+  return GetShortestFacesF(grid.object.get(), nullptr, nullptr, grid.line.data(), points, kFaceTolerance, faces);
+}
+
+void BM_FacesLibrary(benchmark::State& state) {
+  FaceGrid& grid = gridOf(int(state.range(0)));
+  std::vector<int32_t> faces(kLinePoints);
+  for (auto _ : state) benchmark::DoNotOptimize(libraryFaces(grid, kLinePoints, faces.data()));
+}
+
+void BM_FacesStraightforward(benchmark::State& state) {
+  FaceGrid& grid = gridOf(int(state.range(0)));
+  const int points = straightforwardPoints(int(state.range(0)));
+  std::vector<int32_t> faces(kLinePoints);
+  for (auto _ : state) benchmark::DoNotOptimize(straightforwardFaces(grid, points, faces.data()));
+}
+
+// A call of 8 points: the per-call index and eight searches.
+void BM_FacesIndex(benchmark::State& state) {
+  FaceGrid& grid = gridOf(int(state.range(0)));
+  std::vector<int32_t> faces(8);
+  for (auto _ : state) benchmark::DoNotOptimize(libraryFaces(grid, 8, faces.data()));
+}
+
+// Every face centre of the mesh into an array, as a tight loop.
+void BM_FaceCentrePass(benchmark::State& state) {
+  FaceGrid& grid = gridOf(int(state.range(0)));
+  const kovra::Mesh* me = grid.mesh.get();
+  std::vector<float> centres(3 * static_cast<size_t>(me->totpoly));
+  for (auto _ : state) {
+    for (int32_t f = 0; f < me->totpoly; ++f) {
+      const kovra::MPoly& poly = me->mpoly[f];
+      float sum[3] = {0, 0, 0};
+      for (int32_t c = 0; c < poly.totloop; ++c) {
+        const float* co = me->mvert[me->mloop[poly.loopstart + c].v].co;
+        sum[0] += co[0], sum[1] += co[1], sum[2] += co[2];
+      }
+      const float n = float(poly.totloop);
+      for (int k = 0; k < 3; ++k) centres[3 * size_t(f) + k] = sum[k] / n;
+    }
+    benchmark::DoNotOptimize(centres.data());
+  }
+}
+
+void sides(benchmark::internal::Benchmark* b) {
+  for (const int side : kSides) b->Arg(side);
+}
+
+// ---- Checks and tables ------------------------------------------------------------------
+
+std::string checks() {
+  std::ostringstream out;
+  // The library against the plain two-pass scan, on a cloud small enough for the scan.
+  const Cloud& small = cloudOf(20000, 256);
+  bool same = true;
+  for (const float t : {1.5f, 0.3f, 0.05f, 1.0e7f}) {
+    std::vector<Vi> expected, actual;
+    int32_t n = kCount;
+    kovra::test::referenceNearestSeveral(n, t, false, nullptr, nullptr, small.queries, small.candidates, expected);
+    libraryNearest(small, t, actual);
+    same = same && expected == actual;
+  }
+  out << "N-nearest identical to the plain scan (256 x 20 000, every regime): " << (same ? "yes" : "NO") << "\n";
+  FaceGrid& grid = gridOf(100);
+  std::vector<int32_t> a(kLinePoints, -1), b(kLinePoints, -1);
+  const bool failedA = libraryFaces(grid, kLinePoints, a.data());
+  const bool failedB = straightforwardFaces(grid, kLinePoints, b.data());
+  out << "GetShortestFacesF identical to the straightforward scan (10 000 points, 100 x 100 grid): "
+      << (failedA == failedB && a == b ? "yes" : "NO");
+  return out.str();
+}
+
+void tables(const std::map<std::string, double>& times, std::ostream& out) {
+  auto timeOf = [&times](const std::string& name) {
+    const auto it = times.find(name);
+    return it != times.end() ? it->second : 0.0;
+  };
+  out << "\nN-nearest, N = 8: library / nanoflann (build + query), real time; at most 1 in the box\n"
+         "regimes, at most 2 with few or no candidates in the box\n";
+  for (std::size_t r = 0; r < std::size(kRegimes); ++r) {
+    const double lib = timeOf("BM_NearestLibrary/" + std::to_string(r));
+    const double peer = timeOf("BM_NearestNanoflann/" + std::to_string(r));
+    if (lib > 0 && peer > 0)
+      out << "  " << kRegimes[r].name << ": library " << lib << " ms, nanoflann " << peer << " ms, ratio " << lib / peer
+          << "\n";
+  }
+  out << "\nGetShortestFacesF, 10 000 points: straightforward / library (the straightforward time\n"
+         "scaled from the points it was timed on), and the per-call index / the face-centre pass\n";
+  for (const int side : kSides) {
+    const std::string s = std::to_string(side);
+    const double lib = timeOf("BM_FacesLibrary/" + s);
+    const double plain = timeOf("BM_FacesStraightforward/" + s) * kLinePoints / straightforwardPoints(side);
+    const double index = timeOf("BM_FacesIndex/" + s);
+    const double pass = timeOf("BM_FaceCentrePass/" + s);
+    if (lib > 0 && plain > 0)
+      out << "  " << side * side << " faces: library " << lib << " ms, straightforward " << plain << " ms"
+          << (straightforwardPoints(side) < kLinePoints ? " (scaled from " + std::to_string(straightforwardPoints(side)) + " points)" : "")
+          << ", ratio " << plain / lib << "\n";
+    if (index > 0 && pass > 0)
+      out << "  " << side * side << " faces: index " << index << " ms, centre pass " << pass << " ms, ratio "
+          << index / pass << "\n";
+  }
 }
 
 }  // namespace
 
-BENCHMARK(BM_NearestSeveralPlainScan)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestSeveralExport)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestSingleExport)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestLibrary)->Apply(regimes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NearestNanoflann)->Apply(regimes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacesLibrary)->Apply(sides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacesStraightforward)->Apply(sides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FacesIndex)->Apply(sides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceCentrePass)->Apply(sides)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  kovra::bench::RatioReporter reporter;
+  std::cout << checks() << "\n";
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  tables(reporter.times, std::cout);
+  benchmark::Shutdown();
+  return 0;
+}

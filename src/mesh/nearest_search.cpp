@@ -3,11 +3,10 @@
 //
 // The N-nearest search keeps the slot behaviour of the plain two-pass scan exactly: slots
 // fill in list order, a nearer candidate replaces the farthest slot, and the bounds E and B
-// move as that scan moves them. What differs is which candidates are looked at. Each pass
-// is a stream of candidates in list order (the first pass: those in the tolerance box; the
-// second: the others), and a candidate that the slots would not take changes nothing that
-// matters (see offerStream). One grid over the candidates, built once per call, finds for
-// each query point the few candidates that can be taken, in list order.
+// move as that scan moves them. What differs is which candidates are looked at: each pass
+// still runs over its candidates in list order, but in runs of growing length, each with a
+// grid built once per call, and in each run only the cells within the tolerance box and
+// the farthest slot's distance (see offerStream).
 //
 // The nearest face of a line point is an order-free minimum (smallest distance, then lowest
 // face index), so a grid of the face centres, searched ring by ring outward from the point,
@@ -83,8 +82,9 @@ float skipFrom(float bound) {
 // The farthest member is the one a scan from slot to slot with a running maximum starting
 // at -10 finds when it takes every slot whose distance is >= the maximum: the largest
 // distance, the last slot of equal ones, and a NaN slot never (the scan then finds none
-// when all are NaN, and a maximum of -10 beats no distance). The heap orders members that
-// way: NaN below everything, then by distance, then by slot number.
+// when all are NaN, and a maximum of -10 beats no distance). A pass of a few members keeps
+// that scan; with more members a heap orders them the same way: NaN below everything,
+// then by distance, then by slot number.
 class Slots {
  public:
   std::vector<float> distance;
@@ -95,44 +95,64 @@ class Slots {
     index.assign(static_cast<std::size_t>(count), -1);
   }
 
+  // Members: at least one slot.
   void beginPass(const std::vector<int32_t>& members) {
     members_ = &members;
     filled_ = 0;
     full_ = false;
     bound_ = kSearchBound;
     skipFrom_ = skipFrom(bound_);
+    worst_ = -1;
+    heap_.clear();
   }
+
+  // Distance of the farthest member: infinity while members are empty, NaN when every
+  // member is NaN (then nothing more is taken). It never grows during a pass.
+  float farthest() const { return full_ ? distanceOf(farthestSlot()) : kInfinity; }
+  bool filled() const { return full_; }
 
   // Offers candidate j at squared distance s to the pass.
   void offer(int32_t j, float s) {
     if (!full_) {
-      if (filled_ < members_->size()) {
-        const int32_t slot = (*members_)[filled_++];
-        distance[slot] = distanceFromSquared(s);
-        index[slot] = j;
-        return;
+      const int32_t slot = (*members_)[filled_++];
+      distance[slot] = distanceFromSquared(s);
+      index[slot] = j;
+      if (filled_ == members_->size()) {
+        full_ = true;
+        if (members_->size() <= kScannedMembers) {
+          worst_ = scanFarthest();
+        } else {
+          heap_.assign(members_->begin(), members_->end());
+          std::make_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
+        }
       }
-      full_ = true;
-      heap_.assign(members_->begin(), members_->end());
-      std::make_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
+      return;
     }
     if (!(s < skipFrom_)) return;
     const float d = distanceFromSquared(s);
     if (!(bound_ > d)) return;
     bound_ = d;
-    const int32_t worst = heap_.front();
-    const float farthest = distance[worst];
+    const int32_t worst = farthestSlot();
+    const float farthest = distanceOf(worst);
     if (farthest > d) {
-      std::pop_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
-      distance[worst] = d;
-      index[worst] = j;
-      std::push_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
+      if (heap_.empty()) {
+        distance[worst] = d;
+        index[worst] = j;
+        worst_ = scanFarthest();
+      } else {
+        std::pop_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
+        distance[worst] = d;
+        index[worst] = j;
+        std::push_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
+      }
       bound_ = farthest;
     }
     skipFrom_ = skipFrom(bound_);
   }
 
  private:
+  static constexpr std::size_t kScannedMembers = 16;
+
   // Heap order: a below b when a is nearer, or equally far at a lower slot number.
   struct Nearer {
     const float* distance;
@@ -143,13 +163,28 @@ class Slots {
     }
   };
 
+  // The plain scan's farthest member; -1 when every member is NaN.
+  int32_t scanFarthest() const {
+    float most = -10.0f;
+    int32_t slot = -1;
+    for (const int32_t m : *members_)
+      if (distance[m] >= most) most = distance[m], slot = m;
+    return slot;
+  }
+
+  int32_t farthestSlot() const { return heap_.empty() ? worst_ : heap_.front(); }
+  float distanceOf(int32_t slot) const { return slot >= 0 ? distance[slot] : std::nanf(""); }
+
   const std::vector<int32_t>* members_ = nullptr;
   std::size_t filled_ = 0;
   bool full_ = false;
   float bound_ = kSearchBound;
   float skipFrom_ = kInfinity;
+  int32_t worst_ = -1;
   std::vector<int32_t> heap_;
 };
+
+constexpr double kEntriesPerCell = 2.0;
 
 // ---- Uniform grid of points -------------------------------------------------------------
 
@@ -171,7 +206,8 @@ class PointGrid {
   };
 
   // False when no point is finite. Throws std::bad_alloc.
-  bool build(const Point* points, std::size_t count, double perCell) {
+  // Entry j of `points` gets the index base + j.
+  bool build(const Point* points, std::size_t count, double perCell, int32_t base = 0) {
     double lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
     double largest = 0.0;
     std::size_t finiteCount = 0;
@@ -202,7 +238,7 @@ class PointGrid {
     std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
     for (std::size_t j = 0; j < count; ++j)
       if (finite(points[j]))
-        entries_[next[cellOfPoint[j]]++] = {points[j].x, points[j].y, points[j].z, static_cast<int32_t>(j)};
+        entries_[next[cellOfPoint[j]]++] = {points[j].x, points[j].y, points[j].z, base + static_cast<int32_t>(j)};
     return true;
   }
 
@@ -243,8 +279,6 @@ class PointGrid {
     for (int axis = 0; axis < 3; ++axis) cells *= static_cast<double>(box.hi[axis] - box.lo[axis] + 1);
     return cells;
   }
-
-  double entriesPerCell() const { return static_cast<double>(entries_.size()) / cellsIn(all()); }
 
   template <class Visit>
   void forAll(Visit visit) const {
@@ -342,11 +376,59 @@ class PointGrid {
 
 // ---- N nearest --------------------------------------------------------------------------
 
-// Candidates that the grid serves, and the few it cannot (a non-finite coordinate).
-struct CandidateIndex {
+// The candidates cut by list position into runs that double in length (64, 64, 128, 256,
+// ...), each run with its own grid: so a pass can visit the runs in list order and, in each
+// run, only the cells near enough to matter.
+class CandidateIndex {
+ public:
+  struct Run {
+    int32_t begin, end;
+    PointGrid grid;
+    bool hasGrid;
+  };
   std::vector<Point> points;  // list order, world space under the world flag
-  std::optional<PointGrid> grid;
-  std::vector<int32_t> outsideGrid;  // ascending
+  bool indexed = false;       // false: every pass scans the list
+  PointGrid all;              // every candidate, for tolerance boxes of a few cells
+  bool hasAll = false;
+  std::vector<int32_t> outsideGrid;  // candidates with a non-finite coordinate, ascending
+
+  // Throws std::bad_alloc.
+  void build() {
+    hasAll = all.build(points.data(), points.size(), kEntriesPerCell);
+    for (std::size_t j = 0; j < points.size(); ++j)
+      if (!finite(points[j])) outsideGrid.push_back(static_cast<int32_t>(j));
+    indexed = true;
+  }
+
+  // The runs, built when a pass first needs them (many calls fill every entry from its
+  // tolerance box); null when there is no room for them.
+  const std::vector<Run>* runsOrNull() const {
+    if (!runsTried_) {
+      runsTried_ = true;
+      try {
+        buildRuns();
+      } catch (const std::bad_alloc&) {
+        runs_.clear();
+        runsFailed_ = true;
+      }
+    }
+    return runsFailed_ ? nullptr : &runs_;
+  }
+
+ private:
+  void buildRuns() const {
+    constexpr int32_t kFirstRun = 64;
+    const int32_t count = static_cast<int32_t>(points.size());
+    for (int32_t begin = 0, length = kFirstRun; begin < count; begin += length, length = begin) {
+      Run& run = runs_.emplace_back();
+      run.begin = begin;
+      run.end = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(begin) + length));
+      run.hasGrid = run.grid.build(points.data() + begin, static_cast<std::size_t>(run.end - begin), kEntriesPerCell, begin);
+    }
+  }
+
+  mutable std::vector<Run> runs_;
+  mutable bool runsTried_ = false, runsFailed_ = false;
 };
 
 // Work space reused from query point to query point.
@@ -355,105 +437,82 @@ struct Near {
   int32_t index;
 };
 struct Scratch {
-  std::vector<Near> seen, order;
-  std::vector<int32_t> indices;
+  std::vector<Near> order;
   std::vector<int32_t> allSlots, emptySlots;
 };
 
 void offerInListOrder(std::vector<Near>& order, Slots& slots) {
-  std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
+  auto byIndex = [](const Near& a, const Near& b) { return a.index < b.index; };
+  if (order.size() <= 32) {
+    for (std::size_t i = 1; i < order.size(); ++i)
+      for (std::size_t k = i; k > 0 && byIndex(order[k], order[k - 1]); --k) std::swap(order[k], order[k - 1]);
+  } else {
+    std::sort(order.begin(), order.end(), byIndex);
+  }
   for (const Near& n : order) slots.offer(n.index, n.s);
 }
 
 // The grid pays for its build when more than one query point shares it.
-constexpr std::size_t kGridMinQueries = 2;
-constexpr std::size_t kGridMinCandidates = 256;
-constexpr double kEntriesPerCell = 2.0;
+constexpr std::size_t kIndexMinQueries = 2;
+constexpr std::size_t kIndexMinCandidates = 256;
+constexpr double kQueriesPerCell = 8.0;
+constexpr double kDirectBoxEntries = 1024.0;
 
-// Offers one pass's stream (the candidates whose position satisfies inStream, in list
-// order) to `slots`, leaving out only candidates the pass cannot take.
+// Offers one pass's stream (the candidates whose position satisfies inStream, all within
+// `reach` of the query point on each axis) to `slots` in list order, leaving out only
+// candidates the pass cannot take.
 //
-// Why leaving them out gives the same slots: the slots' distances are always the smallest
-// of the stream so far that the pass could take (NaN distances fill a slot and are never
-// taken; until the first candidate nearer than 1 000 000 after the fill, farther ones are
-// not taken). A candidate that is not taken changes at most the bound, and only to a value
-// at or above the farthest slot, where it decides nothing. So if L stream members before
-// list position p lie nearer than r <= 1 000 000 (L = the pass's slot count), no candidate
-// at or after p that is r or farther away is ever taken: the farthest slot is then nearer
-// than r. The grid, searched ring by ring outward from the query point, finds such an r and
-// p: the stream before p is offered in list order, then the stream members at or after p
-// nearer than r, sorted by list position. When the rings cover the stream, all of it is
-// offered in list order. Either way far fewer candidates than the stream holds.
+// Why leaving them out gives the same slots: the pass takes a candidate only when it is
+// nearer than the farthest filled slot, and the farthest slot never grows. So once the
+// slots are filled, a candidate at or beyond the farthest slot's distance, measured when its
+// run begins, is never taken, and changes at most the bound E or B, to a value at or above
+// the farthest slot, where it decides nothing. Each run is therefore searched only within
+// that distance (and within the tolerance box), its finds are offered sorted by list
+// position, and the runs follow each other in list order.
 template <class InStream>
-void offerStream(const CandidateIndex& candidates, const Point& p, InStream inStream, const CellBox& clip,
-                 std::size_t slotCount, Slots& slots, Scratch& scratch) {
+void offerStream(const CandidateIndex& candidates, const Point& p, InStream inStream, float reach, Slots& slots,
+                 Scratch& scratch) {
   const std::vector<Point>& points = candidates.points;
-  auto offerFrom = [&points, &p, &inStream, &slots](std::size_t first, std::size_t end) {
-    for (std::size_t j = first; j < end; ++j)
+  const std::vector<CandidateIndex::Run>* runs = candidates.indexed && finite(p) ? candidates.runsOrNull() : nullptr;
+  if (runs == nullptr) {
+    for (std::size_t j = 0; j < points.size(); ++j)
       if (inStream(points[j])) slots.offer(static_cast<int32_t>(j), squaredDistance(points[j], p));
-  };
-  int64_t q[3];
-  const PointGrid* grid = candidates.grid ? &*candidates.grid : nullptr;
-  if (grid == nullptr || !finite(p) || !grid->cellOf(p, q)) return offerFrom(0, points.size());
-
-  std::vector<Near>& seen = scratch.seen;
+    return;
+  }
   std::vector<Near>& order = scratch.order;
-  seen.clear();
-  auto collect = [&seen, &p, &inStream](const PointGrid::Entry& e) {
-    const Point k{e.x, e.y, e.z};
-    if (inStream(k)) seen.push_back({squaredDistance(k, p), e.index});
-  };
-  // Adds the stream members outside the grid at or after `from` to `order`, then offers
-  // `order` in list order.
-  auto offerOrdered = [&candidates, &p, &inStream, &order, &slots](int32_t from) {
-    for (const int32_t j : candidates.outsideGrid) {
-      const Point& k = candidates.points[j];
-      if (j >= from && inStream(k)) order.push_back({squaredDistance(k, p), j});
+  for (const CandidateIndex::Run& run : *runs) {
+    const float farthest = slots.farthest();
+    if (std::isnan(farthest)) return;  // every slot NaN: nothing more is taken
+    const float limit = std::min(reach, farthest);
+    // While slots are empty every member is taken; then only squared distances below this.
+    const bool filling = !slots.filled();
+    const float nearerThan = skipFrom(farthest);
+    auto wanted = [&inStream, filling, nearerThan](const Point& k, float s) {
+      return (filling || s < nearerThan) && inStream(k);
+    };
+    order.clear();
+    CellBox cells;
+    if (run.hasGrid && run.grid.boxCells(p, limit, cells))
+      run.grid.forBox(cells, [&order, &p, &wanted](const PointGrid::Entry& e) {
+        const Point k{e.x, e.y, e.z};
+        const float s = squaredDistance(k, p);
+        if (wanted(k, s)) order.push_back({s, e.index});
+      });
+    const auto first = std::lower_bound(candidates.outsideGrid.begin(), candidates.outsideGrid.end(), run.begin);
+    for (auto it = first; it != candidates.outsideGrid.end() && *it < run.end; ++it) {
+      const float s = squaredDistance(points[*it], p);
+      if (wanted(points[*it], s)) order.push_back({s, *it});
     }
     offerInListOrder(order, slots);
-  };
-
-  std::size_t nextCheck = std::max<std::size_t>(slotCount, 16);
-  for (int64_t k = PointGrid::firstRing(q, clip);; ++k) {
-    grid->forRing(q, k, clip, collect);
-    if (PointGrid::ringsCover(q, k, clip)) {
-      // The whole stream inside the grid has been seen.
-      order.assign(seen.begin(), seen.end());
-      return offerOrdered(0);
-    }
-    const double radius = grid->ringRadius(k);
-    const bool capped = radius >= kSearchBound;
-    if (radius <= 0.0 || (seen.size() < nextCheck && !capped)) continue;
-    nextCheck = 2 * seen.size();
-
-    const float r = capped ? kSearchBound : static_cast<float>(radius);
-    std::vector<int32_t>& nearer = scratch.indices;
-    nearer.clear();
-    for (const Near& n : seen)
-      if (distanceFromSquared(n.s) < r) nearer.push_back(n.index);
-    if (nearer.size() < slotCount) {
-      if (capped) return offerFrom(0, points.size());  // fewer than L within 1 000 000: scan it all
-      continue;
-    }
-    const auto lth = nearer.begin() + static_cast<std::ptrdiff_t>(slotCount - 1);
-    std::nth_element(nearer.begin(), lth, nearer.end());
-    const int32_t from = *lth + 1;
-    if (!capped && static_cast<std::size_t>(from) > 2 * seen.size() + 64) continue;  // prefix too long yet
-
-    offerFrom(0, static_cast<std::size_t>(from));
-    order.clear();
-    for (const Near& n : seen)
-      if (n.index >= from && distanceFromSquared(n.s) < r) order.push_back(n);
-    return offerOrdered(from);
   }
 }
 
-// The first pass over a small box: all of its members, in list order.
+// The first pass over a box of a few cells: all of its members, in list order.
 void offerBox(const CandidateIndex& candidates, const Point& p, float t, const CellBox& box, Slots& slots,
               Scratch& scratch) {
   std::vector<Near>& order = scratch.order;
   order.clear();
-  candidates.grid->forBox(box, [&order, &p, t](const PointGrid::Entry& e) {
+  candidates.all.forBox(box, [&order, &p, t](const PointGrid::Entry& e) {
     const Point k{e.x, e.y, e.z};
     if (inToleranceBox(k, p, t)) order.push_back({squaredDistance(k, p), e.index});
   });
@@ -463,32 +522,21 @@ void offerBox(const CandidateIndex& candidates, const Point& p, float t, const C
 }
 
 void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots& slots, Scratch& scratch) {
-  const PointGrid* grid = candidates.grid ? &*candidates.grid : nullptr;
-  const CellBox all = grid != nullptr ? grid->all() : CellBox{};
   auto inBox = [&p, t](const Point& k) { return inToleranceBox(k, p, t); };
   auto outsideBox = [&p, t](const Point& k) { return !inToleranceBox(k, p, t); };
 
   // First pass: the candidates in the tolerance box, in list order. Nothing passes a
-  // negative or NaN tolerance. A box of a few cells is read whole; a large one is searched
-  // like the rest of the cloud.
+  // negative or NaN tolerance. A box of a few cells is read whole from the grid of all candidates; a larger one is
+  // searched run by run like the second pass.
   slots.beginPass(scratch.allSlots);
-  const std::size_t slotCount = scratch.allSlots.size();
   CellBox box;
   if (!(t >= 0.0f)) {
     // no candidate is in the box
-  } else if (grid == nullptr || !finite(p)) {
-    offerStream(candidates, p, inBox, all, slotCount, slots, scratch);
-  } else if (grid->boxCells(p, t, box)) {
-    const double expected = PointGrid::cellsIn(box) * grid->entriesPerCell();
-    const double searched = 4.0 * std::sqrt(static_cast<double>(slotCount) * static_cast<double>(grid->size())) + 256.0;
-    if (expected <= searched)
-      offerBox(candidates, p, t, box, slots, scratch);
-    else
-      offerStream(candidates, p, inBox, box, slotCount, slots, scratch);
+  } else if (candidates.indexed && candidates.hasAll && finite(p) && candidates.all.boxCells(p, t, box) &&
+             PointGrid::cellsIn(box) * kEntriesPerCell <= kDirectBoxEntries) {
+    offerBox(candidates, p, t, box, slots, scratch);
   } else {
-    // The box misses the grid; only a candidate outside it can be in the box.
-    for (const int32_t j : candidates.outsideGrid)
-      if (inBox(candidates.points[j])) slots.offer(j, squaredDistance(candidates.points[j], p));
+    offerStream(candidates, p, inBox, t, slots, scratch);
   }
 
   // Second pass over the candidates the first did not place, for the slots still empty.
@@ -500,7 +548,7 @@ void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots&
     if (slots.index[s] == -1) emptySlots.push_back(static_cast<int32_t>(s));
   if (emptySlots.empty()) return;
   slots.beginPass(emptySlots);
-  offerStream(candidates, p, outsideBox, all, emptySlots.size(), slots, scratch);
+  offerStream(candidates, p, outsideBox, kInfinity, slots, scratch);
 }
 
 // ---- Nearest face -----------------------------------------------------------------------
@@ -633,16 +681,11 @@ int32_t nearestSeveral(int32_t count, float tolerance, bool world, const float* 
     index.points.resize(candidates.size());
     for (std::size_t j = 0; j < candidates.size(); ++j)
       index.points[j] = world ? toWorld(toWorldB, pointOf(candidates[j])) : pointOf(candidates[j]);
-    if (queries.size() >= kGridMinQueries && candidates.size() >= kGridMinCandidates) {
+    if (queries.size() >= kIndexMinQueries && candidates.size() >= kIndexMinCandidates) {
       try {
-        index.grid.emplace();
-        if (!index.grid->build(index.points.data(), index.points.size(), kEntriesPerCell)) index.grid.reset();
-        if (index.grid)
-          for (std::size_t j = 0; j < index.points.size(); ++j)
-            if (!finite(index.points[j])) index.outsideGrid.push_back(static_cast<int32_t>(j));
+        index.build();
       } catch (const std::bad_alloc&) {
-        index.grid.reset();  // out of memory for the grid: every query scans the list
-        index.outsideGrid.clear();
+        index.indexed = false;  // out of memory for the index: every query scans the list
       }
     }
 
@@ -652,10 +695,48 @@ int32_t nearestSeveral(int32_t count, float tolerance, bool world, const float* 
     for (int32_t s = 0; s < count; ++s) scratch.allSlots[s] = s;
     scratch.emptySlots.reserve(scratch.allSlots.size());
 
-    for (std::size_t q = 0; q < queries.size(); ++q) {
-      const Point p = world ? toWorld(toWorldA, pointOf(queries[q])) : pointOf(queries[q]);
+    std::vector<Point> where(queries.size());
+    for (std::size_t q = 0; q < queries.size(); ++q)
+      where[q] = world ? toWorld(toWorldA, pointOf(queries[q])) : pointOf(queries[q]);
+    auto search = [&index, &where, tolerance, count, &slots, &scratch](std::size_t q) {
       slots.reset(count);
-      nearestOf(index, p, tolerance, slots, scratch);
+      nearestOf(index, where[q], tolerance, slots, scratch);
+    };
+
+    // With the index, query points are searched in the order of a grid over them, so that
+    // neighbours follow each other and find the same cells in the cache; each point's slots
+    // are its own, so the order changes no entry. The entries wait in one table and go to
+    // `result` in query order.
+    std::vector<int32_t> table;
+    PointGrid byPlace;
+    bool ordered = false;
+    if (index.indexed) {
+      try {
+        table.resize(queries.size() * static_cast<std::size_t>(count));
+        ordered = byPlace.build(where.data(), where.size(), kQueriesPerCell);
+      } catch (const std::bad_alloc&) {
+        ordered = false;  // no room for the table: search in query order
+      }
+    }
+    if (ordered) {
+      auto keep = [&table, &slots, count](std::size_t q) {
+        std::copy(slots.index.begin(), slots.index.end(), table.begin() + static_cast<std::ptrdiff_t>(q * count));
+      };
+      byPlace.forAll([&search, &keep](const PointGrid::Entry& e) {
+        search(static_cast<std::size_t>(e.index));
+        keep(static_cast<std::size_t>(e.index));
+      });
+      for (std::size_t q = 0; q < queries.size(); ++q)
+        if (!finite(where[q])) search(q), keep(q);
+      for (std::size_t q = 0; q < queries.size(); ++q) {
+        const auto first = table.begin() + static_cast<std::ptrdiff_t>(q * count);
+        result[q].assign(first, first + count);
+        ++done;
+      }
+      return done;
+    }
+    for (std::size_t q = 0; q < queries.size(); ++q) {
+      search(q);
       result[q].assign(slots.index.begin(), slots.index.end());
       ++done;
     }
