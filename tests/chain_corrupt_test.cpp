@@ -488,6 +488,22 @@ TEST_F(ChainCorrupt, OutOfMemoryGivesTheNeutralAnswer) {
   EXPECT_TRUE(chain::chainLoc().empty());
   EXPECT_TRUE(chain::chainNodeTime().empty());
 
+  // A tree too large for the pass's index: the timing pass writes nothing at all.
+  Chain big;
+  bNode* last = big.b;
+  for (int i = 0; i < 40000; ++i) {
+    bNode* next = big.node("KOVRA_NodePSR", "K", 1, 0);
+    big.link(last, next);
+    last = next;
+  }
+  {
+    FailingAllocations failing(size_t{1} << 18);
+    ΔΔUPDATE本链节点时刻(big.tree, big.s);  // from the start: the upstream search allocates nothing
+  }
+  EXPECT_EQ(big.actual(big.s), 0);
+  EXPECT_EQ(big.actual(big.a), 0);
+  EXPECT_EQ(big.actual(last), 0);
+
   // Any allocation failing: neither pass lets it out.
   {
     FailingAllocations failing(1);
