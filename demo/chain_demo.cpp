@@ -297,7 +297,9 @@ int main(int argc, char** argv) {
                       frame, segment->node->name, h, segment->length, shown(carrierAt[0]), shown(carrierAt[1]),
                       shown(carrierAt[2]), shown(carrier->rot[2] * kDegreesPerRadian), shown(riderAt[0]),
                       shown(riderAt[1]), shown(riderAt[2]), lit, redraw ? "yes" : "");
-        table += line;
+        std::string row = line;
+        row.erase(row.find_last_not_of(" \n") + 1);  // no trailing blanks where a column is empty
+        table += row + "\n";
       }
     }
     if (playing != nullptr) ΔΔ节点渐变色(screen, playing->node, float(lastFrame), 0.0f, 1, &toggle);
