@@ -13,8 +13,10 @@
 #include "chain/chain_tables.h"
 #include "kovra/chain.h"
 #include "properties/properties.h"
+#include "support/host_fixture.h"
 
 using namespace kovra;
+using kovra::test::HostFixture;
 
 namespace {
 
@@ -38,24 +40,6 @@ class Input {
   const uint8_t* data_;
   size_t size_;
 };
-
-void freeProperty(IDProperty* p) {
-  if (p == nullptr) return;
-  auto freeMembers = [](IDProperty* group) {
-    for (auto* m = static_cast<IDProperty*>(group->data.group.first); m != nullptr;) {
-      auto* next = m->next;
-      freeProperty(m);
-      m = next;
-    }
-  };
-  if (p->type == IDP_GROUP) freeMembers(p);
-  if (p->type == IDP_IDPARRAY) {
-    auto* items = static_cast<IDProperty*>(p->data.pointer);
-    for (int32_t i = 0; i < p->len; ++i) freeMembers(&items[i]);
-  }
-  if (p->type == IDP_STRING || p->type == IDP_ARRAY || p->type == IDP_IDPARRAY) std::free(p->data.pointer);
-  std::free(p);
-}
 
 IDProperty* newProperty(char type, const char* name) {
   auto* p = static_cast<IDProperty*>(std::calloc(1, sizeof(IDProperty)));
@@ -92,8 +76,8 @@ struct Graph {
   std::vector<std::unique_ptr<bNodeSocketValueInt>> values;
 
   ~Graph() {
-    for (auto& n : nodes) freeProperty(n->prop);
-    for (auto& s : sockets) freeProperty(s->prop);
+    for (auto& n : nodes) HostFixture::freeProperty(n->prop);
+    for (auto& s : sockets) HostFixture::freeProperty(s->prop);
   }
 
   bNodeSocket* socket(const char* identifier) {

@@ -9,25 +9,15 @@
 
 #include "kovra/properties.h"
 #include "properties/properties.h"
+#include "support/host_fixture.h"
 
 #include "fuzz_reader.h"
 #include "property_records.h"
 
 using namespace kovra;
+using kovra::test::HostFixture;
 
 namespace {
-
-void freeProperty(IDProperty* p) {
-  if (p == nullptr) return;
-  if (p->type == IDP_GROUP)
-    for (auto* m = static_cast<IDProperty*>(p->data.group.first); m;) {
-      auto* next = m->next;
-      freeProperty(m);
-      m = next;
-    }
-  if (p->type == IDP_STRING || p->type == IDP_ARRAY) std::free(p->data.pointer);
-  std::free(p);
-}
 
 // Reads a name of up to 80 arbitrary bytes, wide units formed byte by byte.
 std::wstring takeName(const uint8_t*& data, size_t& size) {
@@ -68,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ΔΔidp打字(group);
     idpΔΔ找字wcDB(group, L"missing");
   }
-  freeProperty(group);
+  HostFixture::freeProperty(group);
 
   // The input again, as a corrupted tree.
   fuzz::Reader in{start, total};

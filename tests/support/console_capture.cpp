@@ -8,6 +8,7 @@
 #include <iostream>
 #include <utility>
 
+#include "support/console_flush.h"
 #include "support/gbk.h"
 
 namespace kovra::test {
@@ -97,19 +98,11 @@ std::string readAll(int fd) {
   return text;
 }
 
-void flushAll() {
-  std::cout.flush();
-  std::cerr.flush();
-  std::wcout.flush();
-  std::fflush(stdout);
-  std::fflush(stderr);
-}
-
 }  // namespace
 
 ConsoleCapture::ConsoleCapture() {
   installReporter();
-  flushAll();
+  flushConsoleStreams();
   fileOut_ = makeTempFile();
   fileErr_ = makeTempFile();
   savedOut_ = dup(STDOUT_FILENO);
@@ -123,7 +116,7 @@ ConsoleCapture::~ConsoleCapture() { stop(); }
 void ConsoleCapture::stop() {
   if (stopped_) return;
   stopped_ = true;
-  flushAll();
+  flushConsoleStreams();
   dup2(savedOut_, STDOUT_FILENO);
   dup2(savedErr_, STDERR_FILENO);
   close(savedOut_);

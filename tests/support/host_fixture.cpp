@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <set>
 
 namespace kovra::test {
@@ -27,7 +28,11 @@ void appendLink(ListBase* list, void* element) {
   list->last = link;
 }
 
-void* zeroed(size_t bytes) { return std::calloc(1, bytes == 0 ? 1 : bytes); }
+void* zeroed(size_t bytes) {
+  void* block = std::calloc(1, bytes == 0 ? 1 : bytes);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
 
 }  // namespace
 
@@ -43,11 +48,11 @@ HostFixture::~HostFixture() {
   tops.erase(std::unique(tops.begin(), tops.end()), tops.end());
   std::set<IDProperty*> members;
   std::vector<IDProperty*> stack;
-  auto pushMembers = [&](IDProperty* group) {
+  auto pushMembers = [&stack](IDProperty* group) {
     for (auto* m = static_cast<IDProperty*>(group->data.group.first); m; m = m->next) stack.push_back(m);
   };
   // Members of a group, and members of the group elements of a collection.
-  auto pushChildren = [&](IDProperty* p) {
+  auto pushChildren = [&pushMembers](IDProperty* p) {
     if (p->type == IDP_GROUP) pushMembers(p);
     if (p->type == IDP_IDPARRAY && p->data.pointer != nullptr)
       for (int32_t i = 0; i < p->len; ++i) {
@@ -241,6 +246,12 @@ IDProperty* HostFixture::arrayProperty(const std::string& name, char elementType
   return p;
 }
 
+IDProperty* HostFixture::floatArray(const std::string& name, const std::vector<float>& values) {
+  IDProperty* p = arrayProperty(name, IDP_FLOAT, static_cast<int32_t>(values.size()));
+  if (!values.empty()) std::memcpy(p->data.pointer, values.data(), sizeof(float) * values.size());
+  return p;
+}
+
 IDProperty* HostFixture::collection(const std::string& name, int32_t count) {
   IDProperty* p = property(name, IDP_IDPARRAY);
   p->len = p->totallen = count;
@@ -248,6 +259,10 @@ IDProperty* HostFixture::collection(const std::string& name, int32_t count) {
   for (int32_t i = 0; i < count; ++i) items[i].type = IDP_GROUP;
   p->data.pointer = items;
   return p;
+}
+
+IDProperty* HostFixture::element(IDProperty* collection, int32_t i) {
+  return &static_cast<IDProperty*>(collection->data.pointer)[i];
 }
 
 IDProperty* HostFixture::add(IDProperty* group, IDProperty* member) {
@@ -261,15 +276,24 @@ IDProperty* HostFixture::properties(ID* id) {
   return id->properties;
 }
 
+IDProperty* HostFixture::properties(bNode* node) {
+  if (node->prop == nullptr) node->prop = group("");
+  return node->prop;
+}
+
 void HostFixture::freeProperty(IDProperty* property) {
   if (property == nullptr) return;
+  // The members of a group; the group record itself belongs to its owner.
+  auto freeMembers = [](IDProperty* group) {
+    for (auto* m = static_cast<IDProperty*>(group->data.group.first); m;) {
+      auto* next = m->next;
+      freeProperty(m);
+      m = next;
+    }
+  };
   switch (property->type) {
     case IDP_GROUP:
-      for (auto* m = static_cast<IDProperty*>(property->data.group.first); m;) {
-        auto* next = m->next;
-        freeProperty(m);
-        m = next;
-      }
+      freeMembers(property);
       break;
     case IDP_IDPARRAY: {
       auto* items = static_cast<IDProperty*>(property->data.pointer);
@@ -277,11 +301,7 @@ void HostFixture::freeProperty(IDProperty* property) {
         // Members of the elements; the element records live in the one array buffer.
         IDProperty& item = items[i];
         if (item.type == IDP_GROUP)
-          for (auto* m = static_cast<IDProperty*>(item.data.group.first); m;) {
-            auto* next = m->next;
-            freeProperty(m);
-            m = next;
-          }
+          freeMembers(&item);
         else if (item.type == IDP_STRING || item.type == IDP_ARRAY)
           std::free(item.data.pointer);
       }

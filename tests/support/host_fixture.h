@@ -62,12 +62,18 @@ class HostFixture {
   IDProperty* stringProperty(const std::string& name, const std::string& value);
   // IDP_ARRAY of `count` zeroed elements of `elementType` (1, 2, 6 or 8).
   IDProperty* arrayProperty(const std::string& name, char elementType, int32_t count);
+  // IDP_ARRAY of IDP_FLOAT holding `values`.
+  IDProperty* floatArray(const std::string& name, const std::vector<float>& values);
   // IDP_IDPARRAY of `count` empty groups (a collection).
   IDProperty* collection(const std::string& name, int32_t count);
+  // Element i of a collection (a property group in the collection's one buffer).
+  static IDProperty* element(IDProperty* collection, int32_t i);
   // Appends `member` to `group` (tail rule) and counts it in group->len.
   IDProperty* add(IDProperty* group, IDProperty* member);
   // Gives a datablock a property group (created empty when none) and returns it.
   IDProperty* properties(ID* id);
+  // Gives a node a property group (created empty when none) and returns it.
+  IDProperty* properties(bNode* node);
 
   // ---- node trees -----------------------------------------------------------------------
   bNodeTree* nodeTree(const std::string& name = "NTTree");

@@ -2,6 +2,7 @@
 // table; invalid input throws, as the iconv form elsewhere does.
 #include <windows.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -30,5 +31,32 @@ std::string convert(const std::string& in, UINT to, UINT from) {
 
 std::string gbkToUtf8(const std::string& gbk) { return convert(gbk, CP_UTF8, 936); }
 std::string utf8ToGbk(const std::string& utf8) { return convert(utf8, 936, CP_UTF8); }
+
+// Character by character: a byte below 0x80 stands for itself, a lead byte takes its trail
+// byte when the pair decodes, and any other byte shows as \xNN.
+std::string gbkToUtf8Readable(const std::string& gbk) {
+  std::string out;
+  for (size_t i = 0; i < gbk.size();) {
+    const auto byte = static_cast<unsigned char>(gbk[i]);
+    if (byte < 0x80) {
+      out += gbk[i++];
+      continue;
+    }
+    if (i + 1 < gbk.size()) {
+      try {
+        out += convert(gbk.substr(i, 2), CP_UTF8, 936);
+        i += 2;
+        continue;
+      } catch (const std::runtime_error&) {
+        // not a pair: escape the lead byte alone
+      }
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    out += escaped;
+    ++i;
+  }
+  return out;
+}
 
 }  // namespace kovra::test
