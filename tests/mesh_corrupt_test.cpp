@@ -5,8 +5,10 @@
 // record (run under the asan preset too).
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <cmath>
@@ -359,8 +361,10 @@ TEST(MeshCorruptCyclicKeyBlocks, PositionSourceLookupEnds) {
 // above what it already uses (the sanitizers' allocator aborts on failure by design, so
 // the test runs without them).
 TEST(MeshCorruptAllocationFailure, TablesSizedByTheMeshGiveTheNeutralAnswer) {
-#ifdef KOVRA_ALLOCATOR_ABORTS
+#if defined(KOVRA_ALLOCATOR_ABORTS)
   GTEST_SKIP() << "the sanitizer allocator aborts on failure";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "capping the address space is a POSIX facility";
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto child = [] {
