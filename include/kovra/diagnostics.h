@@ -93,7 +93,10 @@ KOVRA_API void ΔΔ打印多边形(kovra::Object* object) KOVRA_NOEXCEPT;
 /// Result, in the convention of the Windows shell's open action: 42 (greater than 32) when
 /// the opener was started; 2 for a null or empty path (nothing is started; a null path is
 /// printed as "(null)"); 31 when the opener cannot be found or run; 0 when the system is out
-/// of processes or memory.
+/// of processes or memory. The opener inherits no descriptor of the host but 0, 1 and 2.
+/// On Windows the path (UTF-8) goes to ShellExecuteW(nullptr, L"open", path, nullptr,
+/// nullptr, SW_SHOWNORMAL) as UTF-16 and the shell's result comes back unchanged; a null or
+/// empty path gives 2 without asking the shell, and so does a path that is not UTF-8.
 KOVRA_API intptr_t OPEN_FLODER(const char* path) KOVRA_NOEXCEPT;
 
 KOVRA_END_DECL

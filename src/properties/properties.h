@@ -40,7 +40,8 @@ void ensureDictionaryProperty(ID id);
 // ---- debug log --------------------------------------------------------------------------
 
 // Appends "<owner label or 未知寄主>  属性-><name in the OEM code page>" and a text-mode line
-// end to the debug log; best effort and silent.
+// end to the debug log; best effort and silent. Bytes below 0x20 of the label and the name
+// are written as \n, \r or \xHH, so that a name cannot forge log lines.
 void appendCreationLine(const bNode* owner, const char* name8);
 
 // Points the debug log at `path`; null restores the default.

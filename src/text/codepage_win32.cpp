@@ -30,15 +30,15 @@ UINT systemPage(CodePage page) {
 void appendPiece(std::wstring_view text, UINT page, std::string& out) {
   if (text.empty()) return;
   const int units = static_cast<int>(text.size());
-  const char question = '?';
-  const int need = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, text.data(), units, nullptr, 0, &question, nullptr);
+  static const char kQuestion[] = "?";  // read as a string: one byte and its terminator
+  const int need = WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, text.data(), units, nullptr, 0, kQuestion, nullptr);
   if (need <= 0) {
     for (wchar_t c : text) out.push_back(static_cast<unsigned>(c) < 0x80 ? static_cast<char>(c) : '?');
     return;
   }
   const size_t start = out.size();
   out.resize(start + static_cast<size_t>(need));
-  WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, text.data(), units, out.data() + start, need, &question, nullptr);
+  WideCharToMultiByte(page, WC_NO_BEST_FIT_CHARS, text.data(), units, out.data() + start, need, kQuestion, nullptr);
 }
 
 // Appends the wide form of one complete character or a lone byte; an undecodable unit
