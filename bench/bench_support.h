@@ -71,9 +71,16 @@ struct Grid {
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> times;
+  std::map<std::string, double> seconds;  // real seconds per iteration
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      // With repetitions the median stands for the run.
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type != Run::RT_Iteration && !median) continue;
+      const std::string name = median ? run.run_name.str() : run.benchmark_name();
+      times[name] = run.GetAdjustedRealTime();
+      seconds[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -82,8 +89,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // exports print on every call) and the report on the original standard output: first the
 // line `check()` returns, then the runs, then the ratio straightforward / library of each
 // BM_<family>Library/<size> and BM_<family>Straightforward/<size> pair.
-inline int runWithRatios(int argc, char** argv, const std::function<std::string()>& check,
-                         const std::vector<std::string>& families, const std::vector<std::string>& sizes) {
+// Runs the registered benchmarks with the library's console sent to /dev/null and the
+// report on the original standard output: first the line `check()` returns, then the runs,
+// then what `table(out, times)` prints from the times per run name.
+inline int runWithTable(int argc, char** argv, const std::function<std::string()>& check,
+                        const std::function<void(std::ostream&, RatioReporter&)>& table) {
   std::fflush(stdout);
   const int report = dup(1);
   const int sink = open("/dev/null", O_WRONLY);
@@ -97,19 +107,56 @@ inline int runWithRatios(int argc, char** argv, const std::function<std::string(
   reporter.SetErrorStream(&out);
   out << check() << "\n";
   benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  out << "\nratio straightforward / library (real time per iteration)\n";
-  for (const std::string& family : families)
-    for (const std::string& side : sizes) {
-      const std::string lib = "BM_" + family + "Library/" + side;
-      const std::string plain = "BM_" + family + "Straightforward/" + side;
-      if (reporter.times.count(lib) && reporter.times.count(plain) && reporter.times[lib] > 0)
-        out << "  " << family << " " << side << "x" << side << ": " << reporter.times[plain] / reporter.times[lib]
-            << "\n";
-    }
+  table(out, reporter);
   out.flush();
   benchmark::Shutdown();
   return 0;
+}
+
+inline int runWithRatios(int argc, char** argv, const std::function<std::string()>& check,
+                         const std::vector<std::string>& families, const std::vector<std::string>& sizes) {
+  return runWithTable(argc, argv, check, [&families, &sizes](std::ostream& out, RatioReporter& reporter) {
+    std::map<std::string, double>& times = reporter.times;
+    out << "\nratio straightforward / library (real time per iteration)\n";
+    for (const std::string& family : families)
+      for (const std::string& side : sizes) {
+        const std::string lib = "BM_" + family + "Library/" + side;
+        const std::string plain = "BM_" + family + "Straightforward/" + side;
+        if (times.count(lib) && times.count(plain) && times[lib] > 0)
+          out << "  " << family << " " << side << "x" << side << ": " << times[plain] / times[lib] << "\n";
+      }
+  });
+}
+
+// The table of BM_<family><Peer>/<size> against BM_<family>Library/<size>: per family and
+// size the library's time and, per peer, peer time / library time (above 1: the library is
+// faster; for a memcpy peer, the share of memcpy bandwidth the library reaches).
+inline int runWithPeers(int argc, char** argv, const std::function<std::string()>& check,
+                        const std::vector<std::string>& families, const std::vector<std::string>& peers,
+                        const std::vector<std::string>& sizes) {
+  return runWithTable(
+      argc, argv, check, [&families, &peers, &sizes](std::ostream& out, RatioReporter& reporter) {
+        std::map<std::string, double>& times = reporter.times;
+        out << "\n| work | size | library (ms) |";
+        for (const std::string& peer : peers) out << " " << peer << " / library |";
+        out << "\n|---|---|---|";
+        for (size_t i = 0; i < peers.size(); ++i) out << "---|";
+        out << "\n";
+        for (const std::string& family : families)
+          for (const std::string& size : sizes) {
+            const std::string lib = "BM_" + family + "Library/" + size;
+            if (!times.count(lib) || times[lib] <= 0) continue;
+            out << "| " << family << " | " << size << " | " << reporter.seconds[lib] * 1e3 << " |";
+            for (const std::string& peer : peers) {
+              const std::string name = "BM_" + family + peer + "/" + size;
+              if (times.count(name))
+                out << " " << times[name] / times[lib] << " |";
+              else
+                out << " - |";
+            }
+            out << "\n";
+          }
+      });
 }
 
 }  // namespace kovra::bench

@@ -1,153 +1,319 @@
-// Face geometry on grids of quads (10 000 to 1 000 000 faces): the bulk centres and normals
-// (face and triangle mode) and the fan triangulation, against the straightforward
-// algorithm they must match, which builds a Vi per corner list and a Vv per point list.
-// The run ends with the time ratio straightforward / library per size, and checks once that
-// both give the same bits. The library's console lines go to /dev/null.
+// Bulk face passes on grids of quads (10 000 to 1 000 000 faces), each against its peers in
+// the same run:
+// - the library's export;
+// - TightLoop: the same arithmetic written as one plain scalar loop without checks (what a
+//   user would write by hand; identical bits);
+// - Memcpy: memcpy of as many bytes as the pass reads and writes (the memory-speed bound);
+// - Straightforward (face passes): the algorithm as first written, a Vi per corner list and
+//   a Vv per point list.
+// Work measured: centres and normals of every face (object space, world space, from a shape
+// key) and of every triangle of the fan; the fan triangulation itself; the positions of a
+// shape key into a flat array. The run first checks that every peer gives the library's
+// bits, and ends with a table of peer time / library time per work and size. The library's
+// console lines go to /dev/null.
+//
+// Run: cmake --preset bench && cmake --build --preset bench &&
+//      taskset -c 2,3 build/bench/bench/mesh_faces_bench --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "kovra/host.h"
 #include "kovra/mesh.h"
 
 using namespace kovra;
-using kovra::bench::Grid;
 
 namespace {
 
+// The grid with a shape key (the mesh positions lifted by 1 in z) and its fan.
+struct Grid : kovra::bench::Grid {
+  std::vector<float> keyData;
+  KeyBlock block{};
+  Key key{};
+  std::vector<int32_t> fan;  // 3 vertex indices per triangle
+
+  explicit Grid(int side) : kovra::bench::Grid(side) {
+    for (const MVert& v : verts) keyData.insert(keyData.end(), {v.co[0], v.co[1], v.co[2] + 1.0f});
+    block.data = keyData.data();
+    block.totelem = int32_t(verts.size());
+    key.block = {&block, &block};
+    key.refkey = &block;
+    mesh->key = &key;
+    for (const MPoly& p : polys)
+      for (int j = 2; j < p.totloop; ++j)
+        fan.insert(fan.end(), {int32_t(loops[size_t(p.loopstart)].v), int32_t(loops[size_t(p.loopstart + j - 1)].v),
+                               int32_t(loops[size_t(p.loopstart + j)].v)});
+  }
+};
+
+std::map<int, std::unique_ptr<Grid>>& grids() {
+  static std::map<int, std::unique_ptr<Grid>> cache;
+  return cache;
+}
+
+Grid& gridOf(int side) {
+  auto& slot = grids()[side];
+  if (!slot) slot = std::make_unique<Grid>(side);
+  return *slot;
+}
+
+// ---- tight loops: the same float operations, no checks ----------------------------------
+
+// Centre and normal of the corner list q[0 .. k - 1], as the exports define them.
+void listGeometry(const float* const* q, int k, bool world, const float (&m)[4][4], float* c, float* n) {
+  float s[3] = {0, 0, 0};
+  for (int i = 0; i < k; ++i)
+    for (int d = 0; d < 3; ++d) s[d] = s[d] + q[i][d];
+  float centre[3], normal[3];
+  for (int d = 0; d < 3; ++d) centre[d] = s[d] / float(k);
+  const float* b = k == 3 ? q[1] : q[2];
+  const float* e = k == 3 ? q[2] : q[3];
+  const float u[3] = {q[0][0] - b[0], q[0][1] - b[1], q[0][2] - b[2]};
+  const float w[3] = {q[1][0] - e[0], q[1][1] - e[1], q[1][2] - e[2]};
+  normal[0] = u[1] * w[2] - u[2] * w[1];
+  normal[1] = u[2] * w[0] - u[0] * w[2];
+  normal[2] = u[0] * w[1] - u[1] * w[0];
+  const float r = 1.0f / std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+  for (float& x : normal) x = r * x;
+  for (int j = 0; j < 3; ++j) {
+    c[j] = world ? m[0][j] * centre[0] + m[1][j] * centre[1] + m[2][j] * centre[2] + m[3][j] : centre[j];
+    n[j] = world ? m[0][j] * normal[0] + m[1][j] * normal[1] + m[2][j] * normal[2] : normal[j];
+  }
+}
+
+const float* rowOf(const Grid& g, bool fromKey, uint32_t v) {
+  return fromKey ? g.keyData.data() + 3 * size_t(v) : g.verts[v].co;
+}
+
+void tightFaces(const Grid& g, bool world, bool fromKey, float* c, float* n) {
+  const float (&m)[4][4] = g.object->obmat;
+  for (size_t f = 0; f < g.polys.size(); ++f) {
+    const MPoly& p = g.polys[f];
+    const MLoop* w = g.loops.data() + p.loopstart;
+    const int k = std::min(p.totloop, 5);
+    const float* q[5];
+    for (int i = 0; i < k; ++i) q[i] = rowOf(g, fromKey, w[i].v);
+    listGeometry(q, k, world, m, c + 3 * f, n + 3 * f);
+  }
+}
+
+void tightTriangles(const Grid& g, bool world, float* c, float* n) {
+  const float (&m)[4][4] = g.object->obmat;
+  for (size_t t = 0; t < g.fan.size() / 3; ++t) {
+    const float* q[3] = {g.verts[size_t(g.fan[3 * t])].co, g.verts[size_t(g.fan[3 * t + 1])].co,
+                         g.verts[size_t(g.fan[3 * t + 2])].co};
+    listGeometry(q, 3, world, m, c + 3 * t, n + 3 * t);
+  }
+}
+
+// The fan into a buffer sized beforehand.
+size_t tightFan(const Grid& g, int32_t* out) {
+  int32_t* o = out;
+  for (const MPoly& p : g.polys) {
+    const MLoop* w = g.loops.data() + p.loopstart;
+    for (int j = 2; j < p.totloop; ++j) {
+      o[0] = int32_t(w[0].v), o[1] = int32_t(w[j - 1].v), o[2] = int32_t(w[j].v);
+      o += 3;
+    }
+  }
+  return size_t(o - out) / 3;
+}
+
+void tightKeyPositions(const Grid& g, float* out) {
+  for (size_t i = 0; i < g.verts.size(); ++i)
+    for (int d = 0; d < 3; ++d) out[3 * i + d] = g.keyData[3 * i + d];
+}
+
 // ---- the straightforward algorithm -------------------------------------------------------
 
-std::vector<Vi> faceLists(const Mesh& me) {
-  std::vector<Vi> lists(static_cast<size_t>(me.totpoly));
-  for (int f = 0; f < me.totpoly; ++f) {
-    const MPoly& p = me.mpoly[f];
-    for (int i = 0; i < std::min(p.totloop, 5); ++i) lists[f].push_back(int(me.mloop[p.loopstart + i].v));
+std::vector<Vi> faceLists(const Grid& g) {
+  std::vector<Vi> lists(g.polys.size());
+  for (size_t f = 0; f < g.polys.size(); ++f) {
+    const MPoly& p = g.polys[f];
+    for (int i = 0; i < std::min(p.totloop, 5); ++i) lists[f].push_back(int(g.loops[size_t(p.loopstart + i)].v));
   }
   return lists;
 }
 
-std::vector<Vi> fanLists(const Mesh& me) {
-  std::vector<Vi> lists;
-  for (int f = 0; f < me.totpoly; ++f) {
-    const MPoly& p = me.mpoly[f];
-    const MLoop* w = me.mloop + p.loopstart;
-    for (int j = 2; j < p.totloop; ++j) lists.push_back({int(w[0].v), int(w[j - 1].v), int(w[j].v)});
-  }
-  return lists;
-}
-
-void straightforward(const Object& o, const std::vector<Vi>& lists, bool world, float* centres, float* normals) {
-  const Mesh& me = *static_cast<const Mesh*>(o.data);
+void straightforward(const Grid& g, const std::vector<Vi>& lists, bool world, bool fromKey, float* c, float* n) {
   for (size_t k = 0; k < lists.size(); ++k) {
     Vv points;
-    float s[3] = {0, 0, 0};
     for (int index : lists[k]) {
-      const float* c = me.mvert[index].co;
-      points.emplace_back(c[0], c[1], c[2]);
-      for (int d = 0; d < 3; ++d) s[d] += c[d];
+      const float* p = rowOf(g, fromKey, uint32_t(index));
+      points.emplace_back(p[0], p[1], p[2]);
     }
-    const float count = float(lists[k].size());
-    float centre[3] = {s[0] / count, s[1] / count, s[2] / count};
-    const size_t i = points.size() == 3 ? 1 : 2, l = points.size() == 3 ? 2 : 3;
-    float a[3], b[3];
-    for (int d = 0; d < 3; ++d) a[d] = points[0].data()[d] - points[i].data()[d], b[d] = points[1].data()[d] - points[l].data()[d];
-    float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
-    const float r = 1.0f / std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    for (float& e : n) e = e * r;
-    for (int j = 0; j < 3; ++j) {
-      const auto& m = o.obmat;
-      centres[3 * k + j] = world ? m[0][j] * centre[0] + m[1][j] * centre[1] + m[2][j] * centre[2] + m[3][j] : centre[j];
-      normals[3 * k + j] = world ? m[0][j] * n[0] + m[1][j] * n[1] + m[2][j] * n[2] : n[j];
-    }
+    std::vector<const float*> q;
+    for (const v& p : points) q.push_back(p.data());
+    listGeometry(q.data(), int(q.size()), world, g.object->obmat, c + 3 * k, n + 3 * k);
   }
 }
 
-// ---- benchmarks ----------------------------------------------------------------------------
+// ---- the work, by family -----------------------------------------------------------------
 
-void BM_FacesLibrary(benchmark::State& state) {
-  Grid grid(int(state.range(0)));
-  std::vector<float> c(3 * grid.polys.size()), n(c.size());
+enum class Work { Faces, FacesWorld, FacesShapeKey, Triangles, Fan, KeyPositions };
+
+struct Buffers {
+  std::vector<float> c, n;
+  std::vector<int32_t> fan;
+  std::vector<unsigned char> from, to;  // memcpy peer
+};
+
+// Bytes the pass reads and writes.
+size_t bytesTouched(const Grid& g, Work work) {
+  const size_t faces = g.polys.size(), loops = g.loops.size(), vertices = g.verts.size(), triangles = g.fan.size() / 3;
+  switch (work) {
+    case Work::Faces:
+    case Work::FacesWorld:
+      return faces * sizeof(MPoly) + loops * sizeof(MLoop) + vertices * sizeof(MVert) + faces * 24;
+    case Work::FacesShapeKey:
+      return faces * sizeof(MPoly) + loops * sizeof(MLoop) + vertices * 12 + faces * 24;
+    case Work::Triangles:
+      return triangles * 12 + vertices * sizeof(MVert) + triangles * 24;
+    case Work::Fan:
+      return faces * sizeof(MPoly) + loops * sizeof(MLoop) + triangles * 12;
+    case Work::KeyPositions:
+      return vertices * 12 * 2;
+  }
+  return 0;
+}
+
+Buffers buffersFor(const Grid& g, Work work) {
+  Buffers b;
+  const size_t lists = (work == Work::Triangles ? g.fan.size() / 3 : work == Work::KeyPositions ? g.verts.size() : g.polys.size());
+  b.c.assign(3 * lists, 0.0f);
+  b.n.assign(3 * lists, 0.0f);
+  b.fan.assign(g.fan.size(), 0);
+  b.from.assign(bytesTouched(g, work), 1);
+  b.to.assign(b.from.size(), 0);
+  return b;
+}
+
+void runLibrary(Grid& g, Work work, Buffers& b) {
+  Object* o = g.object.get();
+  switch (work) {
+    case Work::Faces: return ΔΔΔ收集面位法(o, false, false, -1, b.c.data(), b.n.data());
+    case Work::FacesWorld: return ΔΔΔ收集面位法(o, false, true, -1, b.c.data(), b.n.data());
+    case Work::FacesShapeKey: return ΔΔΔ收集面位法(o, false, false, 0, b.c.data(), b.n.data());
+    case Work::Triangles: return ΔΔΔ收集面位法(o, true, true, -1, b.c.data(), b.n.data());
+    case Work::Fan: benchmark::DoNotOptimize(iΔ收集三角面点ξLIB(o)); return;
+    case Work::KeyPositions: return Δ根据SKξ返回网点coLIB(o, 0, b.c.data());
+  }
+}
+
+void runTightLoop(Grid& g, Work work, Buffers& b) {
+  switch (work) {
+    case Work::Faces: return tightFaces(g, false, false, b.c.data(), b.n.data());
+    case Work::FacesWorld: return tightFaces(g, true, false, b.c.data(), b.n.data());
+    case Work::FacesShapeKey: return tightFaces(g, false, true, b.c.data(), b.n.data());
+    case Work::Triangles: return tightTriangles(g, true, b.c.data(), b.n.data());
+    case Work::Fan: benchmark::DoNotOptimize(tightFan(g, b.fan.data())); return;
+    case Work::KeyPositions: return tightKeyPositions(g, b.c.data());
+  }
+}
+
+void runStraightforward(Grid& g, Work work, Buffers& b) {
+  const bool world = work == Work::FacesWorld, fromKey = work == Work::FacesShapeKey;
+  straightforward(g, faceLists(g), world, fromKey, b.c.data(), b.n.data());
+}
+
+// Triangle mode reads the process-wide list: it is built for the grid once per benchmark.
+void prepare(Grid& g, Work work) {
+  if (work == Work::Triangles) iΔ收集三角面点ξLIB(g.object.get());
+}
+
+template <Work W>
+void BM_Library(benchmark::State& state) {
+  Grid& g = gridOf(int(state.range(0)));
+  Buffers b = buffersFor(g, W);
+  prepare(g, W);
   for (auto _ : state) {
-    ΔΔΔ收集面位法(grid.object.get(), false, true, -1, c.data(), n.data());
-    benchmark::DoNotOptimize(c.data());
+    runLibrary(g, W, b);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesTouched(g, W)));
 }
 
-void BM_FacesStraightforward(benchmark::State& state) {
-  Grid grid(int(state.range(0)));
-  std::vector<float> c(3 * grid.polys.size()), n(c.size());
+template <Work W>
+void BM_TightLoop(benchmark::State& state) {
+  Grid& g = gridOf(int(state.range(0)));
+  Buffers b = buffersFor(g, W);
   for (auto _ : state) {
-    straightforward(*grid.object, faceLists(*grid.mesh), true, c.data(), n.data());
-    benchmark::DoNotOptimize(c.data());
+    runTightLoop(g, W, b);
+    benchmark::DoNotOptimize(b.c.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesTouched(g, W)));
 }
 
-void BM_TrianglesLibrary(benchmark::State& state) {
-  Grid grid(int(state.range(0)));
-  std::vector<float> c(6 * grid.polys.size()), n(c.size());
+template <Work W>
+void BM_Memcpy(benchmark::State& state) {
+  Grid& g = gridOf(int(state.range(0)));
+  Buffers b = buffersFor(g, W);
   for (auto _ : state) {
-    iΔ收集三角面点ξLIB(grid.object.get());
-    ΔΔΔ收集面位法(grid.object.get(), true, true, -1, c.data(), n.data());
-    benchmark::DoNotOptimize(c.data());
+    std::memcpy(b.to.data(), b.from.data(), b.from.size());
+    benchmark::DoNotOptimize(b.to.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytesTouched(g, W)));
 }
 
-void BM_TrianglesStraightforward(benchmark::State& state) {
-  Grid grid(int(state.range(0)));
-  std::vector<float> c(6 * grid.polys.size()), n(c.size());
+template <Work W>
+void BM_Straightforward(benchmark::State& state) {
+  Grid& g = gridOf(int(state.range(0)));
+  Buffers b = buffersFor(g, W);
   for (auto _ : state) {
-    straightforward(*grid.object, fanLists(*grid.mesh), true, c.data(), n.data());
-    benchmark::DoNotOptimize(c.data());
+    runStraightforward(g, W, b);
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
-}
-
-void BM_FanLibrary(benchmark::State& state) {
-  Grid grid(int(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(iΔ收集三角面点ξLIB(grid.object.get()));
-  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
-}
-
-void BM_FanStraightforward(benchmark::State& state) {
-  Grid grid(int(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(fanLists(*grid.mesh).size());
-  state.SetItemsProcessed(state.iterations() * int64_t(grid.polys.size()));
 }
 
 // Grid sides 100, 316, 1000: 10 000, 99 856 and 1 000 000 faces.
-#define KOVRA_GRIDS(bm) BENCHMARK(bm)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)
-KOVRA_GRIDS(BM_FacesLibrary);
-KOVRA_GRIDS(BM_FacesStraightforward);
-KOVRA_GRIDS(BM_TrianglesLibrary);
-KOVRA_GRIDS(BM_TrianglesStraightforward);
-KOVRA_GRIDS(BM_FanLibrary);
-KOVRA_GRIDS(BM_FanStraightforward);
+#define KOVRA_GRIDS(name, fn) \
+  BENCHMARK(fn)->Name(name)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)
+#define KOVRA_WORK(family, work)                                              \
+  KOVRA_GRIDS("BM_" family "Library", BM_Library<work>);                     \
+  KOVRA_GRIDS("BM_" family "TightLoop", BM_TightLoop<work>);                 \
+  KOVRA_GRIDS("BM_" family "Memcpy", BM_Memcpy<work>)
 
-bool sameResults(int side) {
-  Grid grid(side);
+KOVRA_WORK("Faces", Work::Faces);
+KOVRA_WORK("FacesWorld", Work::FacesWorld);
+KOVRA_WORK("FacesShapeKey", Work::FacesShapeKey);
+KOVRA_WORK("Triangles", Work::Triangles);
+KOVRA_WORK("Fan", Work::Fan);
+KOVRA_WORK("KeyPositions", Work::KeyPositions);
+KOVRA_GRIDS("BM_FacesStraightforward", BM_Straightforward<Work::Faces>);
+KOVRA_GRIDS("BM_FacesWorldStraightforward", BM_Straightforward<Work::FacesWorld>);
+
+// Every peer that computes gives the library's bits on the 316 x 316 grid.
+bool sameResults() {
+  Grid& g = gridOf(316);
   bool same = true;
-  for (bool triangles : {false, true}) {
-    const std::vector<Vi> lists = triangles ? fanLists(*grid.mesh) : faceLists(*grid.mesh);
-    std::vector<float> c(3 * lists.size()), n(c.size()), rc(c.size()), rn(c.size());
-    if (triangles) iΔ收集三角面点ξLIB(grid.object.get());
-    ΔΔΔ收集面位法(grid.object.get(), triangles, true, -1, c.data(), n.data());
-    straightforward(*grid.object, lists, true, rc.data(), rn.data());
-    same = same && std::memcmp(c.data(), rc.data(), c.size() * sizeof(float)) == 0 &&
-           std::memcmp(n.data(), rn.data(), n.size() * sizeof(float)) == 0;
+  const auto equal = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+  };
+  for (Work w : {Work::Faces, Work::FacesWorld, Work::FacesShapeKey, Work::Triangles, Work::Fan, Work::KeyPositions}) {
+    Buffers lib = buffersFor(g, w), tight = buffersFor(g, w);
+    prepare(g, w);
+    runLibrary(g, w, lib);
+    runTightLoop(g, w, tight);
+    if (w == Work::Fan) {
+      std::vector<int32_t> list;
+      for (const Vi& t : VΔΔ得V三角面序Vi面点ξtempLIBGLIB()) list.insert(list.end(), t.begin(), t.end());
+      same = same && equal(list, tight.fan);
+      continue;
+    }
+    same = same && equal(lib.c, tight.c) && equal(lib.n, tight.n);
+    if (w == Work::Faces || w == Work::FacesWorld) {
+      Buffers plain = buffersFor(g, w);
+      runStraightforward(g, w, plain);
+      same = same && equal(lib.c, plain.c) && equal(lib.n, plain.n);
+    }
   }
   return same;
 }
@@ -155,11 +321,11 @@ bool sameResults(int side) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return kovra::bench::runWithRatios(
+  return kovra::bench::runWithPeers(
       argc, argv,
       [] {
-        return std::string("identical to the straightforward algorithm (316 x 316 grid, world space): ") +
-               (sameResults(316) ? "yes" : "NO");
+        return std::string("every peer gives the library's bits (316 x 316 grid): ") + (sameResults() ? "yes" : "NO");
       },
-      {"Faces", "Triangles", "Fan"}, {"100", "316", "1000"});
+      {"Faces", "FacesWorld", "FacesShapeKey", "Triangles", "Fan", "KeyPositions"},
+      {"TightLoop", "Memcpy", "Straightforward"}, {"100", "316", "1000"});
 }

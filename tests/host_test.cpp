@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "kovra/host.h"
 #include "host/lists.h"
@@ -257,6 +258,28 @@ TEST(HostShapeKey, PrintsBlockCoordinatesInStorageOrder) {
   EXPECT_EQ(console.out(),
             "C__kb->data=0.500000\nC__kb->data=-1.000000\nC__kb->data=2.000000\n"
             "C__kb->data=3.000000\nC__kb->data=4.250000\nC__kb->data=5.000000\n");
+}
+
+// The flat copy (one copy of the rows the block holds, then the mesh's rows) against the
+// form that decides per vertex: the block's element when it holds it, else the mesh's.
+TEST(HostShapeKey, FlatPositionsMatchThePerVertexForm) {
+  for (int32_t totelem : {0, 1, 3, 4, 7}) {
+    HostFixture host;
+    Object* o = host.meshObject("Quad", quad());
+    Mesh* me = static_cast<Mesh*>(o->data);
+    std::vector<float> data(3 * 7);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = 100.0f + float(i);
+    KeyBlock* block = host.addKeyBlock(o, "Key", data);
+    block->totelem = totelem;
+    std::vector<float> expected(13, -9.0f);
+    for (int32_t i = 0; i < me->totvert; ++i)
+      for (int c = 0; c < 3; ++c) expected[3 * i + c] = i < totelem ? data[3 * i + c] : me->mvert[i].co[c];
+    std::vector<float> got(13, -9.0f);
+    ConsoleCapture console;
+    Δ根据SKξ返回网点coLIB(o, 0, got.data());
+    console.stop();
+    EXPECT_EQ(got, expected) << totelem;
+  }
 }
 
 }  // namespace

@@ -236,4 +236,37 @@ TEST(MathInterpolation, PowerMatchesFormulaAlsoInPlace) {
   }
 }
 
+// The interpolation as the passes through a difference array state it: d = b - a and
+// d = k * d from the inputs as they are, then out = a + d one element at a time, reading a
+// as it stands then (an out that overlaps a may have changed it).
+void interpolatedThroughDifferences(std::vector<float>& buffer, const Layout& l, int32_t n, float k) {
+  std::vector<float> d(static_cast<std::size_t>(n));
+  for (int32_t i = 0; i < n; ++i) d[i] = buffer[l.b + i] - buffer[l.a + i];
+  for (int32_t i = 0; i < n; ++i) d[i] = k * d[i];
+  for (int32_t i = 0; i < n; ++i) buffer[l.out + i] = buffer[l.a + i] + d[i];
+}
+
+// Every overlap and count, over values with NaN, infinities, -0 and subnormals: the one-pass
+// form and the fallback for partial overlaps both give the bits of the passes.
+TEST(MathInterpolation, MatchThePassesThroughADifferenceArrayForEveryOverlap) {
+  std::vector<float> values = randomFloats(120, 9);
+  const float specials[] = {kNaN, kInf, -kInf, -0.0f, 0.0f, 1e-40f, -3e38f, 3e38f};
+  for (std::size_t i = 0; i < values.size(); i += 7) values[i] = specials[(i / 7) % std::size(specials)];
+  for (const Layout& l : kLayouts) {
+    if (l.b < 0) continue;
+    for (int32_t n : kCounts)
+      for (int32_t p : {1, 3, -2}) {
+        const float t = 0.375f;
+        const float k = p == 1 ? t : p == 3 ? t * (t * t) : 1.0f / (t * t);  // t^p by squaring
+        std::vector<float> expected = values, got = values;
+        interpolatedThroughDifferences(expected, l, n, k);
+        if (p == 1)
+          fnφ(n, got.data() + l.a, got.data() + l.b, t, got.data() + l.out);
+        else
+          fnφφ(n, got.data() + l.a, got.data() + l.b, p, t, got.data() + l.out);
+        EXPECT_TRUE(sameBits(got, expected)) << l.name << ", n " << n << ", p " << p;
+      }
+  }
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 // process-wide list, and the bulk centres and normals of a mesh object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -497,6 +499,133 @@ TEST(MeshFaceGeometry, MatchesTheStraightforwardAlgorithmOnRandomMeshes) {
           EXPECT_TRUE(sameBits(got.centres, expected.centres)) << tri << world << key;
           EXPECT_TRUE(sameBits(got.normals, expected.normals)) << tri << world << key;
         }
+  }
+}
+
+// Bits, except that any NaN matches any NaN: which NaN a commutative operation passes on
+// (its sign and payload) depends on the operand order a compiler picks, in the reference
+// as much as in the library.
+bool sameBitsOrNaN(const Floats& a, const Floats& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return false;
+  return true;
+}
+
+// Runs of quads and of triangles (which go through the four-at-a-time path) mixed with
+// faces of other sizes, over adversarial positions: repeated corners (zero normals, so NaN),
+// -0, NaN, infinities, values whose squares overflow, subnormals. Face counts that are not
+// multiples of four leave a remainder; a few faces name no vertex and get the neutral
+// answer. Every other face has the bits of the straightforward algorithm, in every mode.
+TEST(MeshFaceGeometry, FourAtATimeMatchesTheStraightforwardAlgorithm) {
+  std::mt19937 random(20261224);
+  const float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+  const float specials[] = {0.0f, -0.0f, kNaN, kInf, -kInf, 3e38f, -2e19f, 1e-40f, -1e-45f, 1.0f, 0.1f};
+  for (int round = 0; round < 6; ++round) {
+    HostFixture host;
+    Layout layout;
+    const int vertices = 40;
+    std::uniform_real_distribution<float> coordinate(-4.0f, 4.0f);
+    std::uniform_int_distribution<int> pick(0, 9), special(0, int(std::size(specials)) - 1);
+    for (int i = 0; i < vertices; ++i) {
+      Vec3 p{coordinate(random), coordinate(random), coordinate(random)};
+      if (round > 0)
+        for (float& c : p)
+          if (pick(random) == 0) c = specials[special(random)];
+      layout.positions.push_back(p);
+    }
+    std::uniform_int_distribution<uint32_t> vertex(0, vertices - 1);
+    std::uniform_int_distribution<int> run(1, 9), size(3, 6);
+    const int faceCount = 101 + round;
+    while (int(layout.polygons.size()) < faceCount) {
+      const int corners = pick(random) < 4 ? 4 : pick(random) < 6 ? 3 : size(random);
+      for (int r = run(random); r > 0 && int(layout.polygons.size()) < faceCount; --r) {
+        std::vector<uint32_t> face(static_cast<size_t>(corners));
+        for (uint32_t& w : face) w = vertex(random);
+        if (pick(random) == 0) face[1] = face[0];  // a repeated corner
+        layout.polygons.push_back(face);
+      }
+    }
+    Object* o = host.meshObject("Adversarial" + std::to_string(round), layout);
+    for (auto& row : o->obmat)
+      for (float& e : row) e = pick(random) == 0 ? specials[special(random)] : coordinate(random);
+    std::vector<float> key(3 * vertices);
+    for (float& k : key) k = pick(random) == 0 ? specials[special(random)] : coordinate(random);
+    host.addKeyBlock(o, "Basis", key);
+    Mesh* me = meshOf(o);
+    std::vector<int> unreadable;
+    for (int f : {7, 50, faceCount - 2}) {
+      me->mloop[me->mpoly[f].loopstart + 1].v = vertices + 3;
+      unreadable.push_back(f);
+    }
+
+    const std::vector<Vi> faces = reference::faceLists(me);
+    const std::vector<Vi> triangles = reference::fan(me);
+    ASSERT_EQ(iΔ收集三角面点ξLIB(o), int32_t(triangles.size()));
+    for (bool tri : {false, true})
+      for (bool world : {false, true})
+        for (int32_t keyIndex : {-1, 0}) {
+          const std::vector<Vi>& lists = tri ? triangles : faces;
+          ConsoleCapture console;
+          const Bulk got = bulk(o, tri, world, keyIndex, lists.size());
+          console.stop();
+          for (size_t k = 0; k < lists.size(); ++k) {
+            const bool neutral = std::any_of(lists[k].begin(), lists[k].end(), [](int w) { return w >= 40; });
+            Bulk expected;
+            if (neutral) {
+              const std::vector<Vi> origin{{0, 0, 0}};
+              Object flat = *o;  // the neutral answer (0, 0, 0) / (0, 0, 1), carried by the matrix
+              expected.centres = kZero, expected.normals = kUp;
+              if (world) {
+                Floats c(3), n(3);
+                for (int j = 0; j < 3; ++j) {
+                  const auto& m = flat.obmat;
+                  c[j] = m[0][j] * 0.0f + m[1][j] * 0.0f + m[2][j] * 0.0f + m[3][j];
+                  n[j] = m[0][j] * 0.0f + m[1][j] * 0.0f + m[2][j] * 1.0f;
+                }
+                expected.centres = c, expected.normals = n;
+              }
+            } else {
+              expected = reference::centresAndNormals(o, {lists[k]}, world, keyIndex == 0 ? key.data() : nullptr);
+            }
+            const Floats c(got.centres.begin() + 3 * k, got.centres.begin() + 3 * k + 3);
+            const Floats n(got.normals.begin() + 3 * k, got.normals.begin() + 3 * k + 3);
+            EXPECT_TRUE(sameBitsOrNaN(c, expected.centres) && sameBitsOrNaN(n, expected.normals))
+                << "round " << round << (tri ? " triangle " : " face ") << k << (world ? " world" : "")
+                << (keyIndex == 0 ? " key" : "") << ": " << show(c) << "/ " << show(n) << "expected "
+                << show(expected.centres) << "/ " << show(expected.normals);
+          }
+        }
+  }
+}
+
+// The fan is rebuilt into the list's kept storage when it fits, and grows it when not:
+// meshes of growing and shrinking size all give the straightforward fan.
+TEST(MeshTriangulation, RebuildsOfGrowingAndShrinkingMeshes) {
+  std::mt19937 random(5);
+  for (int faces : {3, 40, 7, 0, 120, 120, 1}) {
+    HostFixture host;
+    Layout layout;
+    for (int i = 0; i < 10; ++i) layout.positions.push_back({float(i), 0, 0});
+    std::uniform_int_distribution<int> corners(0, 7);
+    std::uniform_int_distribution<uint32_t> vertex(0, 9);
+    for (int f = 0; f < faces; ++f) {
+      std::vector<uint32_t> face(static_cast<size_t>(corners(random)));
+      for (uint32_t& w : face) w = vertex(random);
+      layout.polygons.push_back(face);
+    }
+    Object* o = host.meshObject("Fan", layout);
+    std::vector<Vi> expected;
+    for (const auto& face : layout.polygons) {
+      if (face.size() < 3) {
+        Vi t{0, 0, 0};
+        for (size_t j = 0; j < face.size(); ++j) t[j] = int(face[j]);
+        expected.push_back(t);
+      }
+      for (size_t j = 2; j < face.size(); ++j) expected.push_back({int(face[0]), int(face[j - 1]), int(face[j])});
+    }
+    EXPECT_EQ(iΔ收集三角面点ξLIB(o), int32_t(expected.size())) << faces;
+    EXPECT_EQ(VΔΔ得V三角面序Vi面点ξtempLIBGLIB(), expected) << faces;
   }
 }
 

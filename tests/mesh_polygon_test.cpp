@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include "kovra/mesh.h"
 
@@ -108,6 +109,63 @@ TEST(MeshPointInPolygon, FarPolygons) {
        false},
   };
   check(std::begin(cases), std::end(cases));
+}
+
+// The test as first written: one box over all three axes, the plane's axes chosen at run
+// time and the crossing loop indexing both corners of each edge.
+bool straightforwardInside(const float* p, const Vv& polygon, float flatness, bool fullTest) {
+  float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+  for (const v& corner : polygon)
+    for (int axis = 0; axis < 3; ++axis) {
+      if (corner.data()[axis] < lo[axis]) lo[axis] = corner.data()[axis];
+      if (corner.data()[axis] > hi[axis]) hi[axis] = corner.data()[axis];
+    }
+  int a = 1, b = 0;
+  if (flatness > std::fabs(hi[0] - lo[0]))
+    a = 1, b = 2;
+  else if (flatness > std::fabs(hi[1] - lo[1]))
+    a = 0, b = 2;
+  for (int axis : {a, b})
+    if (!(lo[axis] <= p[axis] && p[axis] <= hi[axis])) return false;
+  if (!fullTest) return true;
+  bool inside = false;
+  const size_t n = polygon.size();
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const float ai = polygon[i].data()[a], aj = polygon[j].data()[a];
+    if ((ai > p[a]) != (aj > p[a])) {
+      const float s = (p[a] - ai) / (aj - ai) * (polygon[j].data()[b] - polygon[i].data()[b]) + polygon[i].data()[b];
+      if (s > p[b]) inside = !inside;
+    }
+  }
+  return inside;
+}
+
+// Random polygons on a coarse lattice (so that points fall on corners and edges, corners
+// repeat and edges run along the ray) in all three planes, with NaN corners and points, and
+// flatness values at and around the extents: the same answers as the straightforward form.
+TEST(MeshPointInPolygon, SameAnswersAsTheStraightforwardForm) {
+  std::mt19937 random(44);
+  std::uniform_int_distribution<int> lattice(-3, 3), corners(0, 9), odd(0, 19);
+  for (int round = 0; round < 400; ++round) {
+    const int flatAxis = round % 4;  // 0..2: that axis is constant; 3: none
+    Vv polygon;
+    for (int i = corners(random); i > 0; --i) {
+      float c[3] = {float(lattice(random)) * 0.5f, float(lattice(random)) * 0.5f, float(lattice(random)) * 0.5f};
+      if (flatAxis < 3) c[flatAxis] = 1.5f;
+      if (odd(random) == 0) c[odd(random) % 3] = std::nanf("");
+      polygon.emplace_back(c[0], c[1], c[2]);
+    }
+    for (int q = 0; q < 20; ++q) {
+      float point[3] = {float(lattice(random)) * 0.25f, float(lattice(random)) * 0.25f, float(lattice(random)) * 0.25f};
+      if (odd(random) == 0) point[odd(random) % 3] = std::nanf("");
+      for (float flatness : {0.001f, 1.0f, 2.5f, 3.5f})
+        for (bool full : {false, true})
+          EXPECT_EQ(bΔΔ是在多边形内LIB(point, polygon, flatness, full),
+                    straightforwardInside(point, polygon, flatness, full))
+              << "round " << round << " point " << point[0] << " " << point[1] << " " << point[2] << " flatness "
+              << flatness << (full ? " full" : " box");
+    }
+  }
 }
 
 }  // namespace

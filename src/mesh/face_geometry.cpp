@@ -75,10 +75,10 @@ struct CornerRows {
   int32_t count;
 };
 
-// Rows of the vertex indices `vertexOf(0 .. k - 1)`; count 0 when one lies outside.
+// Rows of the vertex indices `vertexOf(0 .. k - 1)`; count 0 when one lies outside. Filled
+// in place: the rows are read back one pointer at a time, as they were stored.
 template <typename VertexOf>
-CornerRows gather(const PositionView& positions, int32_t k, VertexOf vertexOf) {
-  CornerRows rows;
+void gather(const PositionView& positions, int32_t k, VertexOf vertexOf, CornerRows& rows) {
   bool outside = false;
   for (int32_t i = 0; i < k; ++i) {
     const uint32_t index = vertexOf(i);
@@ -87,7 +87,6 @@ CornerRows gather(const PositionView& positions, int32_t k, VertexOf vertexOf) {
     rows.p[i] = positions.row(inside ? index : 0);
   }
   rows.count = outside ? 0 : k;
-  return rows;
 }
 
 // Where results go: object space as computed, or through Object.obmat (centre as a point,
@@ -180,8 +179,16 @@ void putFour(const Output& out, int64_t k, const CornerRows* rows) {
   // meanOf: sums from 0 in corner order, divided by (float)count.
   Lanes sum = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
   for (int c = 0; c < Corners; ++c) sum = {_mm_add_ps(sum.x, p[c].x), _mm_add_ps(sum.y, p[c].y), _mm_add_ps(sum.z, p[c].z)};
-  const __m128 n = _mm_set1_ps(static_cast<float>(Corners));
-  Lanes centre = {_mm_div_ps(sum.x, n), _mm_div_ps(sum.y, n), _mm_div_ps(sum.z, n)};
+  Lanes centre;
+  if (Corners == 4) {
+    // x / 4 and x * 0.25 are the same real number, so their correctly rounded results are
+    // the same bits (NaN, infinities and subnormals included).
+    const __m128 quarter = _mm_set1_ps(0.25f);
+    centre = {_mm_mul_ps(sum.x, quarter), _mm_mul_ps(sum.y, quarter), _mm_mul_ps(sum.z, quarter)};
+  } else {
+    const __m128 n = _mm_set1_ps(static_cast<float>(Corners));
+    centre = {_mm_div_ps(sum.x, n), _mm_div_ps(sum.y, n), _mm_div_ps(sum.z, n)};
+  }
   // pointListNormal: (p0 - p1) x (p1 - p2) or (p0 - p2) x (p1 - p3), one reciprocal of
   // sqrt((x*x + y*y) + z*z) multiplying all three.
   const Lanes u = Corners == 3 ? minus(p[0], p[1]) : minus(p[0], p[2]);
@@ -215,16 +222,19 @@ void putGroup(const Output& out, int64_t k, const CornerRows* rows) {
   for (int l = 0; l < 4; ++l) putOne(out, k + l, rows[l]);
 }
 
-// Lists 0 .. total - 1, list i gathered by `rowsOf(i)`.
+// Lists 0 .. total - 1, list i gathered by `rowsOf(i, rows)`.
 template <typename RowsOf>
 void putAll(const Output& out, int64_t total, RowsOf rowsOf) {
   int64_t k = 0;
   CornerRows rows[4];
   for (; k + 4 <= total; k += 4) {
-    for (int l = 0; l < 4; ++l) rows[l] = rowsOf(k + l);
+    for (int l = 0; l < 4; ++l) rowsOf(k + l, rows[l]);
     putGroup(out, k, rows);
   }
-  for (; k < total; ++k) putOne(out, k, rowsOf(k));
+  for (; k < total; ++k) {
+    rowsOf(k, rows[0]);
+    putOne(out, k, rows[0]);
+  }
 }
 
 // Mesh.mvert, or the rows of key block `keyIndex` that are also mesh vertices.
@@ -347,16 +357,16 @@ void centresAndNormals(const Object* object, bool triangles, bool world, int32_t
 
   if (triangles) {
     const TriangleList list = triangleCorners();
-    putAll(out, static_cast<int64_t>(list.size), [&positions, &list](int64_t k) {
+    putAll(out, static_cast<int64_t>(list.size), [&positions, &list](int64_t k, CornerRows& rows) {
       const int32_t* corner = list.data[k].corner;
-      return gather(positions, 3, [corner](int32_t i) { return static_cast<uint32_t>(corner[i]); });
+      gather(positions, 3, [corner](int32_t i) { return static_cast<uint32_t>(corner[i]); }, rows);
     });
     return;
   }
-  putAll(out, faces.count, [&positions, &faces](int64_t f) {
+  putAll(out, faces.count, [&positions, &faces](int64_t f, CornerRows& rows) {
     const FaceCorners corners = faces.corners(static_cast<int32_t>(f));
-    return gather(positions, std::min(corners.count, kMaxCollectedCorners),
-                  [&corners](int32_t i) { return corners.loops[i].v; });
+    gather(positions, std::min(corners.count, kMaxCollectedCorners), [&corners](int32_t i) { return corners.loops[i].v; },
+           rows);
   });
 }
 
