@@ -153,31 +153,9 @@ FaceGrid& gridOf(int side) {
   return *grid;
 }
 
-// Every face's centre (vΔ求面位LIB) for every point, keeping strict improvements in index
-// order; a failed point makes every later one take the last face found.
+// Every face's centre for every point (tests/support/nearest_reference.h).
 bool straightforwardFaces(FaceGrid& grid, int points, int32_t* faces) {
-  kovra::Mesh* me = grid.mesh.get();
-  bool failed = false;
-  int32_t last = 0;
-  for (int i = 0; i < points; ++i) {
-    if (failed) {
-      faces[i] = last;
-      continue;
-    }
-    const float* p = &grid.line[3 * static_cast<size_t>(i)];
-    float best = 1000000.0f;
-    bool found = false;
-    for (int32_t f = 0; f < me->totpoly; ++f) {
-      const v m = vΔ求面位LIB(me, me->mvert, me->mloop, &me->mpoly[f]);
-      if (std::fabs(m.x - p[0]) > kFaceTolerance || std::fabs(m.y - p[1]) > kFaceTolerance ||
-          std::fabs(m.z - p[2]) > kFaceTolerance)
-        continue;
-      const float d = std::sqrt((m.y - p[1]) * (m.y - p[1]) + (m.x - p[0]) * (m.x - p[0]) + (m.z - p[2]) * (m.z - p[2]));
-      if (best > d) best = d, found = true, faces[i] = f, last = f;
-    }
-    failed = failed || !found;
-  }
-  return failed;
+  return kovra::test::referenceNearestFaces(grid.mesh.get(), grid.line.data(), points, kFaceTolerance, faces);
 }
 
 bool libraryFaces(FaceGrid& grid, int points, int32_t* faces) {

@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make binutils libc6-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           clang libclang-rt-14-dev)
+packages+=(libnanoflann-dev)  # the peer of the nearest-search benchmark
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
