@@ -153,31 +153,9 @@ FaceGrid& gridOf(int side) {
   return *grid;
 }
 
-// Every face's centre (vΔ求面位LIB) for every point, keeping strict improvements in index
-// order; a failed point makes every later one take the last face found.
+// Every face's centre for every point (tests/support/nearest_reference.h).
 bool straightforwardFaces(FaceGrid& grid, int points, int32_t* faces) {
-  kovra::Mesh* me = grid.mesh.get();
-  bool failed = false;
-  int32_t last = 0;
-  for (int i = 0; i < points; ++i) {
-    if (failed) {
-      faces[i] = last;
-      continue;
-    }
-    const float* p = &grid.line[3 * static_cast<size_t>(i)];
-    float best = 1000000.0f;
-    bool found = false;
-    for (int32_t f = 0; f < me->totpoly; ++f) {
-      const v m = vΔ求面位LIB(me, me->mvert, me->mloop, &me->mpoly[f]);
-      if (std::fabs(m.x - p[0]) > kFaceTolerance || std::fabs(m.y - p[1]) > kFaceTolerance ||
-          std::fabs(m.z - p[2]) > kFaceTolerance)
-        continue;
-      const float d = std::sqrt((m.y - p[1]) * (m.y - p[1]) + (m.x - p[0]) * (m.x - p[0]) + (m.z - p[2]) * (m.z - p[2]));
-      if (best > d) best = d, found = true, faces[i] = f, last = f;
-    }
-    failed = failed || !found;
-  }
-  return failed;
+  return kovra::test::referenceNearestFaces(grid.mesh.get(), grid.line.data(), points, kFaceTolerance, faces);
 }
 
 bool libraryFaces(FaceGrid& grid, int points, int32_t* faces) {
@@ -220,6 +198,18 @@ void BM_FaceCentrePass(benchmark::State& state) {
       const float n = float(poly.totloop);
       for (int k = 0; k < 3; ++k) centres[3 * size_t(f) + k] = sum[k] / n;
     }
+    benchmark::DoNotOptimize(centres.data());
+  }
+}
+
+// The library's bulk pass over the same faces: centres and normals of every face
+// (ΔΔΔ收集面位法, face mode, object space, no shape key; its console lines go to /dev/null).
+void BM_FaceBulkPass(benchmark::State& state) {
+  FaceGrid& grid = gridOf(int(state.range(0)));
+  const std::size_t n = 3 * static_cast<std::size_t>(grid.mesh->totpoly);
+  std::vector<float> centres(n), normals(n);
+  for (auto _ : state) {
+    ΔΔΔ收集面位法(grid.object.get(), false, false, -1, centres.data(), normals.data());
     benchmark::DoNotOptimize(centres.data());
   }
 }
@@ -267,20 +257,23 @@ void tables(const std::map<std::string, double>& times, std::ostream& out) {
           << "\n";
   }
   out << "\nGetShortestFacesF, 10 000 points: straightforward / library (the straightforward time\n"
-         "scaled from the points it was timed on), and the per-call index / the face-centre pass\n";
+         "scaled from the points it was timed on), and the per-call index (a call of 8 points) / the\n"
+         "face-centre passes\n";
   for (const int side : kSides) {
     const std::string s = std::to_string(side);
     const double lib = timeOf("BM_FacesLibrary/" + s);
     const double plain = timeOf("BM_FacesStraightforward/" + s) * kLinePoints / straightforwardPoints(side);
     const double index = timeOf("BM_FacesIndex/" + s);
     const double pass = timeOf("BM_FaceCentrePass/" + s);
+    const double bulk = timeOf("BM_FaceBulkPass/" + s);
     if (lib > 0 && plain > 0)
       out << "  " << side * side << " faces: library " << lib << " ms, straightforward " << plain << " ms"
           << (straightforwardPoints(side) < kLinePoints ? " (scaled from " + std::to_string(straightforwardPoints(side)) + " points)" : "")
           << ", ratio " << plain / lib << "\n";
-    if (index > 0 && pass > 0)
-      out << "  " << side * side << " faces: index " << index << " ms, centre pass " << pass << " ms, ratio "
-          << index / pass << "\n";
+    if (index > 0 && pass > 0 && bulk > 0)
+      out << "  " << side * side << " faces: index " << index << " ms; tight centre loop " << pass << " ms, ratio "
+          << index / pass << "; library's bulk centre and normal pass " << bulk << " ms, ratio " << index / bulk
+          << "\n";
   }
 }
 
@@ -292,13 +285,26 @@ BENCHMARK(BM_FacesLibrary)->Apply(sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacesStraightforward)->Apply(sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacesIndex)->Apply(sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FaceCentrePass)->Apply(sides)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FaceBulkPass)->Apply(sides)->Unit(benchmark::kMillisecond);
 
+// The report goes to the original standard output; the library's console (the bulk pass
+// prints on every call) to /dev/null.
 int main(int argc, char** argv) {
+  std::fflush(stdout);
+  const int report = dup(1);
+  const int sink = open("/dev/null", O_WRONLY);
+  if (report < 0 || sink < 0 || dup2(sink, 1) < 0) return 1;
+  __gnu_cxx::stdio_filebuf<char> buffer(report, std::ios::out);
+  std::ostream out(&buffer);
+
   benchmark::Initialize(&argc, argv);
   kovra::bench::RatioReporter reporter;
-  std::cout << checks() << "\n";
+  reporter.SetOutputStream(&out);
+  reporter.SetErrorStream(&out);
+  out << checks() << "\n";
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  tables(reporter.times, std::cout);
+  tables(reporter.times, out);
+  out.flush();
   benchmark::Shutdown();
   return 0;
 }

@@ -5,9 +5,10 @@
 #   fuzz targets:          clang and the sanitizer runtimes of that clang's version
 #   Windows DLL:           the MinGW-w64 cross compiler (posix threads) and wine64; GoogleTest
 #                          is built from the sources of the googletest package
+#   benchmarks:            nanoflann, the peer of the nearest-search benchmark
 set -euo pipefail
 packages=(cmake g++ make binutils libc6-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-          clang g++-mingw-w64-x86-64-posix wine64)
+          clang g++-mingw-w64-x86-64-posix wine64 libnanoflann-dev)
 
 install_missing() {
   local missing=()

@@ -1,14 +1,19 @@
 // Nearest-candidate searches and inverse-distance weights over point lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <ostream>
 #include <map>
 #include <random>
 #include <vector>
 
 #include "kovra/mesh.h"
+#include "support/host_fixture.h"
 #include "support/nearest_reference.h"
 
 namespace {
@@ -132,56 +137,107 @@ TEST(MeshNearestSeveral, WorldSpaceUsesEachSidesMatrix) {
   EXPECT_EQ(nearestSeveral(1, 0.1f, Vv{v(0, 1, 0)}, axes, false, identity, turn)[0], (Vi{0}));
 }
 
-// Random clouds against the plain scan, bit for bit. Coordinates on a coarse lattice give
-// many equal distances and coincident points; far clouds (beyond the bound of 1 000 000)
-// and a few non-finite coordinates take the rarely used branches. Large enough cases use
-// the library's grid for the first pass.
-TEST(MeshNearestSeveral, MatchesThePlainScanOnRandomClouds) {
+// ---- N nearest against the plain scan --------------------------------------------------
+
+// Clouds large enough for the library's index (at least 256 candidates, two query points)
+// against the plain two-pass scan, bit for bit. Each shape aims at one way the index could
+// leave out a candidate the scan takes: ties and duplicates on a coarse lattice; candidates
+// in spatial order, or ordered so that each one is nearer to a query point than the last
+// (every one is taken); all candidates on one point; two clusters 3 000 000 apart, where the
+// bound of 1 000 000 keeps far candidates out until a near one comes; a flat line. A few
+// coordinates are NaN or infinite.
+enum class Shape { Lattice, Continuous, SortedByX, NearerEachTime, Coincident, FarClusters, Line };
+
+struct Cloud {
+  Vv candidates, queries;
+};
+
+Cloud makeCloud(Shape shape, int candidates, int queries, std::mt19937& random) {
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  auto around = [&random, &unit](float spread, float lattice) {
+    float c[3];
+    for (float& x : c) {
+      x = spread * unit(random);
+      if (lattice > 0) x = std::round(x / lattice) * lattice;
+    }
+    return v(c);
+  };
+  Cloud cloud;
+  for (int i = 0; i < candidates; ++i) {
+    switch (shape) {
+      case Shape::Lattice: cloud.candidates.push_back(around(5.0f, 1.0f)); break;
+      case Shape::Continuous:
+      case Shape::SortedByX:
+      case Shape::NearerEachTime: cloud.candidates.push_back(around(14.0f, 0.0f)); break;
+      case Shape::Coincident: cloud.candidates.emplace_back(1.0f, 2.0f, 3.0f); break;
+      case Shape::FarClusters: {
+        v p = around(5.0f, 0.5f);
+        if (i % 3 != 0) p.x += 3.0e6f;
+        cloud.candidates.push_back(p);
+        break;
+      }
+      case Shape::Line: cloud.candidates.emplace_back(0.25f * static_cast<float>(random() % 400), 0.0f, 0.0f); break;
+    }
+  }
+  for (int i = 0; i < queries; ++i) {
+    v q = cloud.candidates[static_cast<std::size_t>(random()) % cloud.candidates.size()];
+    if (i % 3 == 1) q = v(q.x + unit(random), q.y + unit(random), q.z + unit(random));
+    if (i % 7 == 6) q = v(1.5e6f, 0.0f, 0.0f);  // between the far clusters
+    cloud.queries.push_back(q);
+  }
+  const v first = cloud.queries[0];
+  auto distanceTo = [first](const v& a) { return std::hypot(a.x - first.x, a.y - first.y, a.z - first.z); };
+  if (shape == Shape::SortedByX)
+    std::sort(cloud.candidates.begin(), cloud.candidates.end(), [](const v& a, const v& b) { return a.x < b.x; });
+  if (shape == Shape::NearerEachTime)
+    std::sort(cloud.candidates.begin(), cloud.candidates.end(),
+              [&distanceTo](const v& a, const v& b) { return distanceTo(a) > distanceTo(b); });
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  cloud.candidates[3].y = nan;
+  cloud.candidates[7].x = inf;
+  cloud.candidates[cloud.candidates.size() - 2].z = -inf;
+  cloud.queries[1].z = nan;
+  return cloud;
+}
+
+TEST(MeshNearestSeveral, MatchesThePlainScanOnAdversarialClouds) {
   std::mt19937 random(20240611);
   struct Config {
+    const char* what;
+    Shape shape;
     int candidates, queries;
-    float lattice, spread, offset;
   };
   const Config configs[] = {
-      {40, 30, 1.0f, 4.0f, 0.0f},         // small, dense ties
-      {700, 40, 1.0f, 12.0f, 0.0f},       // grid, ties
-      {1500, 60, 0.0f, 30.0f, 0.0f},      // grid, continuous coordinates
-      {600, 20, 1.0e5f, 6.0e6f, 2.0e6f},  // distances around and beyond 1 000 000
+      {"lattice", Shape::Lattice, 700, 40},
+      {"continuous", Shape::Continuous, 3000, 16},
+      {"sorted by x", Shape::SortedByX, 2000, 20},
+      {"each nearer to query 0", Shape::NearerEachTime, 800, 12},
+      {"coincident", Shape::Coincident, 300, 8},
+      {"far clusters", Shape::FarClusters, 900, 28},
+      {"line", Shape::Line, 1200, 30},
   };
-  const int32_t counts[] = {1, 2, 3, 5, 8, 50};
-  const float tolerances[] = {0.0f, 0.75f, 2.5f, 8.0f, 1.0e7f, std::numeric_limits<float>::infinity(), -1.0f};
+  const int32_t counts[] = {1, 3, 8, 17, 40};
+  const float inf = std::numeric_limits<float>::infinity();
+  const float tolerances[] = {0.0f, -0.0f, 0.75f, 2.5f, 1.0e7f, inf, std::nanf(""), -1.0f};
   for (const Config& config : configs) {
-    std::uniform_real_distribution<float> coordinate(-config.spread, config.spread);
-    auto point = [&]() {
-      float c[3];
-      for (float& x : c) {
-        x = coordinate(random);
-        if (config.lattice > 0) x = std::round(x / config.lattice) * config.lattice;
-        x += config.offset;
-      }
-      return v(c);
-    };
-    Vv candidates, queries;
-    for (int i = 0; i < config.candidates; ++i) candidates.push_back(point());
-    for (int i = 0; i < config.queries; ++i) queries.push_back(i % 5 == 0 ? candidates[i] : point());
-    candidates[3].y = std::numeric_limits<float>::quiet_NaN();
-    candidates[7].x = std::numeric_limits<float>::infinity();
-    queries[1].z = std::numeric_limits<float>::quiet_NaN();
-
+    const Cloud cloud = makeCloud(config.shape, config.candidates, config.queries, random);
     float a[16], b[16];
     std::uniform_real_distribution<float> entry(-1.5f, 1.5f);
     for (int i = 0; i < 16; ++i) a[i] = entry(random), b[i] = entry(random);
+    std::vector<int32_t> ns(std::begin(counts), std::end(counts));
+    if (config.shape == Shape::Coincident) ns.push_back(config.candidates + 5);  // more slots than candidates
     for (bool world : {false, true})
-      for (const int32_t n : counts)
+      for (const int32_t n : ns)
         for (const float t : tolerances) {
-          std::vector<Vi> expected, actual;
-          const int expectedCount = kovra::test::referenceNearestSeveral(n, t, world, a, b, queries, candidates, expected);
+          std::vector<Vi> expected;
+          const int expectedCount =
+              kovra::test::referenceNearestSeveral(n, t, world, a, b, cloud.queries, cloud.candidates, expected);
           int32_t processed = -1;
-          actual = nearestSeveral(n, t, queries, candidates, world, a, b, &processed);
-          ASSERT_EQ(processed, expectedCount);
-          for (std::size_t q = 0; q < queries.size(); ++q)
-            ASSERT_EQ(actual[q], expected[q]) << "cloud of " << config.candidates << ", n " << n << ", t " << t
-                                              << ", world " << world << ", query " << q;
+          const std::vector<Vi> actual = nearestSeveral(n, t, cloud.queries, cloud.candidates, world, a, b, &processed);
+          ASSERT_EQ(processed, expectedCount) << config.what;
+          for (std::size_t q = 0; q < cloud.queries.size(); ++q)
+            ASSERT_EQ(actual[q], expected[q]) << config.what << ", n " << n << ", t " << t << ", world " << world
+                                              << ", query " << q;
         }
   }
 }
@@ -224,5 +280,184 @@ TEST(MeshWeights, Cases) {
     EXPECT_EQ(weights, c.expected) << c.what;
   }
 }
+
+
+// ---- Nearest face of each line point ----------------------------------------------------
+
+namespace faces {
+
+using kovra::Mesh;
+using kovra::Object;
+using kovra::test::HostFixture;
+using Layout = HostFixture::MeshLayout;
+
+constexpr int32_t kUnwritten = -7;
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+struct Search {
+  bool failed;
+  std::vector<int32_t> faces;
+  bool operator==(const Search& o) const { return failed == o.failed && faces == o.faces; }
+};
+
+Search library(Object* o, const std::vector<float>& points, float tolerance) {
+  Search s{false, std::vector<int32_t>(points.size() / 3, kUnwritten)};
+  std::vector<float> line = points;
+  s.failed = GetShortestFacesF(o, nullptr, nullptr, line.data(), static_cast<int32_t>(s.faces.size()), tolerance,
+                               s.faces.data());
+  return s;
+}
+
+Search reference(const Object* o, const std::vector<float>& points, float tolerance) {
+  Search s{false, std::vector<int32_t>(points.size() / 3, kUnwritten)};
+  s.failed = kovra::test::referenceNearestFaces(static_cast<const Mesh*>(o->data), points.data(),
+                                                static_cast<int32_t>(s.faces.size()), tolerance, s.faces.data());
+  return s;
+}
+
+std::ostream& operator<<(std::ostream& out, const Search& s) {
+  out << (s.failed ? "failed:" : "found:");
+  for (const int32_t f : s.faces) out << " " << f;
+  return out;
+}
+
+// A grid of quads (jittered, or exact so that points between centres tie), then faces that
+// are hard to search: a duplicate of face 5 (a distance tie the lower index wins),
+// triangles, and faces without a readable centre or with a non-finite one.
+Layout hardMesh(std::mt19937& random, int side, float amount) {
+  std::uniform_real_distribution<float> jitter(-amount, amount);
+  Layout layout;
+  for (int y = 0; y <= side; ++y)
+    for (int x = 0; x <= side; ++x) layout.positions.push_back({x + jitter(random), y + jitter(random), jitter(random)});
+  const uint32_t row = static_cast<uint32_t>(side) + 1;
+  for (uint32_t y = 0; y < static_cast<uint32_t>(side); ++y)
+    for (uint32_t x = 0; x < static_cast<uint32_t>(side); ++x) {
+      const uint32_t a = y * row + x;
+      layout.polygons.push_back({a, a + 1, a + 1 + row, a + row});
+    }
+  layout.polygons.push_back(layout.polygons[5]);
+  layout.polygons.push_back({0, 1, row});
+  const uint32_t nanVertex = static_cast<uint32_t>(layout.positions.size());
+  layout.positions.push_back({kNaN, 1, 1});
+  layout.positions.push_back({kInf, 1, 1});
+  layout.polygons.push_back({0, 1, nanVertex});
+  layout.polygons.push_back({0, 1, nanVertex + 1});
+  layout.polygons.push_back({2, 3, static_cast<uint32_t>(layout.positions.size()) + 4});  // corner past totvert
+  layout.polygons.push_back({});                                                          // no corners
+  return layout;
+}
+
+// Face records the host would never write, on top of what hardMesh lays out.
+void damageFaces(Mesh* me) {
+  me->mpoly[7].loopstart = -4;
+  me->mpoly[8].totloop = -1;
+  me->mpoly[9].loopstart = std::numeric_limits<int32_t>::max() - 1;
+}
+
+TEST(MeshNearestFaces, MatchesTheStraightforwardScan) {
+  std::mt19937 random(77);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const float tolerances[] = {0.0f, -0.0f, 0.3f, 1.0f, 2.5f, 1.0e7f, kInf, kNaN, -1.0f};
+  for (int trial = 0; trial < 6; ++trial) {
+    HostFixture host;
+    Object* o = host.meshObject("Hard", hardMesh(random, 9 + 3 * trial, trial % 2 == 0 ? 0.0f : 0.2f));
+    Mesh* me = static_cast<Mesh*>(o->data);
+    damageFaces(me);
+    // Points on centres, halfway between two centres (ties), one tolerance off on an axis,
+    // far off, and not finite.
+    auto centre = [me, &random](float* out) {
+      while (!kovra::test::referenceFaceCentre(me, static_cast<int32_t>(random() % me->totpoly), out)) {
+      }
+    };
+    for (const float t : tolerances) {
+      std::vector<float> points;
+      for (int i = 0; i < 80; ++i) {
+        float a[3], b[3];
+        centre(a);
+        centre(b);
+        switch (i % 6) {
+          case 0: points.insert(points.end(), {a[0], a[1], a[2]}); break;
+          case 1: points.insert(points.end(), {a[0] + 0.3f * unit(random), a[1] + 0.3f * unit(random), a[2]}); break;
+          case 2: points.insert(points.end(), {(a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f, (a[2] + b[2]) * 0.5f}); break;
+          case 3: points.insert(points.end(), {a[0] + (std::isfinite(t) ? t : 1.0f), a[1], a[2]}); break;
+          default: points.insert(points.end(), {a[0], a[1] - 0.01f, a[2] + 0.02f}); break;
+        }
+      }
+      const std::vector<float> far{500.0f, 0.0f, 0.0f}, nan{0.0f, kNaN, 0.0f};
+      // The whole line (the grid of centres), and each point alone (the plain scan) and
+      // eight times over (the grid again); a far or NaN point fails the line from there.
+      EXPECT_EQ(library(o, points, t), reference(o, points, t)) << "trial " << trial << ", t " << t;
+      for (std::size_t i = 0; i < points.size(); i += 3) {
+        const std::vector<float> one(points.begin() + i, points.begin() + i + 3);
+        std::vector<float> eight;
+        for (int k = 0; k < 8; ++k) eight.insert(eight.end(), one.begin(), one.end());
+        ASSERT_EQ(library(o, one, t), reference(o, one, t)) << "trial " << trial << ", t " << t << ", point " << i / 3;
+        ASSERT_EQ(library(o, eight, t), reference(o, eight, t)) << "trial " << trial << ", t " << t << ", point " << i / 3;
+      }
+      for (const std::vector<float>* bad : {&far, &nan}) {
+        std::vector<float> line = points;
+        line.insert(line.begin() + 30, bad->begin(), bad->end());
+        EXPECT_EQ(library(o, line, t), reference(o, line, t)) << "trial " << trial << ", t " << t;
+      }
+    }
+  }
+}
+
+// A mesh whose arrays or counts a damaged file or another add-on left wrong: nothing is read
+// past an array, and a face that cannot be read is never taken. Two unit squares centred at
+// (0,0,0) and (2,0,0); the line's points lie 0.1 from each centre, tolerance 0.5, so an
+// intact mesh gives faces [0, 1], repeated along the line.
+TEST(MeshNearestFaces, DamagedMeshRecordsGiveTheNeutralAnswer) {
+  struct Case {
+    const char* what;
+    std::function<void(Object*, Mesh*)> damage;
+    bool failed;
+    std::vector<int32_t> firstTwo;  // the rest of the line follows the failure rule
+  };
+  const Case cases[] = {
+      {"intact", [](Object*, Mesh*) {}, false, {0, 1}},
+      {"no mesh", [](Object* o, Mesh*) { o->data = nullptr; }, true, {kUnwritten, 0}},
+      {"null polygon array", [](Object*, Mesh* me) { me->mpoly = nullptr; }, true, {kUnwritten, 0}},
+      {"null loop array", [](Object*, Mesh* me) { me->mloop = nullptr; }, true, {kUnwritten, 0}},
+      {"null vertex array", [](Object*, Mesh* me) { me->mvert = nullptr; }, true, {kUnwritten, 0}},
+      {"negative face count", [](Object*, Mesh* me) { me->totpoly = -2; }, true, {kUnwritten, 0}},
+      {"vertex count short of the corners", [](Object*, Mesh* me) { me->totvert = 6; }, true, {0, kUnwritten}},
+      {"negative loop start", [](Object*, Mesh* me) { me->mpoly[0].loopstart = -1; }, true, {kUnwritten, 0}},
+      {"negative corner count", [](Object*, Mesh* me) { me->mpoly[0].totloop = -4; }, true, {kUnwritten, 0}},
+      {"loop range past the largest int32",
+       [](Object*, Mesh* me) { me->mpoly[1].loopstart = std::numeric_limits<int32_t>::max() - 2; }, true,
+       {0, kUnwritten}},
+  };
+  for (const Case& c : cases) {
+    for (const int copies : {1, 8}) {
+      HostFixture host;
+      Layout layout;
+      for (const float cx : {0.0f, 2.0f}) {
+        const uint32_t first = static_cast<uint32_t>(layout.positions.size());
+        for (const auto& corner : {std::array<float, 2>{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}})
+          layout.positions.push_back({cx + corner[0], corner[1], 0.0f});
+        layout.polygons.push_back({first, first + 1, first + 2, first + 3});
+      }
+      Object* o = host.meshObject("Two", layout);
+      Mesh* me = static_cast<Mesh*>(o->data);
+      std::vector<float> line;
+      for (int k = 0; k < copies; ++k) line.insert(line.end(), {0.1f, 0.0f, 0.0f, 1.9f, 0.0f, 0.0f});
+      // The fixture frees what it allocated: keep its pointers to restore after the call.
+      Mesh saved = *me;
+      c.damage(o, me);
+      const Search s = library(o, line, 0.5f);
+      o->data = me;
+      *me = saved;
+      EXPECT_EQ(s.failed, c.failed) << c.what << ", " << copies * 2 << " points";
+      EXPECT_EQ(std::vector<int32_t>(s.faces.begin(), s.faces.begin() + 2), c.firstTwo) << c.what;
+      const int32_t after = c.firstTwo[1] != kUnwritten ? c.firstTwo[1] : c.firstTwo[0] == kUnwritten ? 0 : c.firstTwo[0];
+      for (std::size_t i = 2; i < s.faces.size(); ++i)
+        ASSERT_EQ(s.faces[i], c.failed ? after : c.firstTwo[i % 2]) << c.what << ", point " << i;
+    }
+  }
+}
+
+}  // namespace faces
 
 }  // namespace

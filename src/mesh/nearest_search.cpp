@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 
@@ -184,7 +185,8 @@ class Slots {
   std::vector<int32_t> heap_;
 };
 
-constexpr double kEntriesPerCell = 2.0;
+constexpr double kEntriesPerCell = 2.0;  // candidates per cell of the N-nearest grids
+constexpr double kCentresPerCell = 8.0;  // face centres per cell (few points search them)
 
 // ---- Uniform grid of points -------------------------------------------------------------
 
@@ -193,56 +195,85 @@ struct CellBox {
   int64_t lo[3], hi[3];
 };
 
+// Bounding box of the finite points of a list.
+struct Bounds {
+  float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+  std::size_t finiteCount = 0;
+
+  void add(const Point& p) {
+    if (!finite(p)) return;
+    lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
+    lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
+    lo[2] = std::min(lo[2], p.z), hi[2] = std::max(hi[2], p.z);
+    ++finiteCount;
+  }
+
+  // Largest coordinate magnitude.
+  double largest() const {
+    double most = 0.0;
+    for (int axis = 0; axis < 3; ++axis) most = std::max({most, std::fabs(double{lo[axis]}), std::fabs(double{hi[axis]})});
+    return most;
+  }
+};
+
 // A uniform grid over the finite points of a list, built by a counting sort: each cell's
 // entries lie together, in ascending list order. The cell size aims at `perCell` entries
 // per cell over the points' bounding box and stays far above the rounding of the cell
 // arithmetic (done in double), so that a point lies in the cell its coordinates name up to
-// a small fraction of a cell.
+// a small fraction of a cell. Entries keep their point's coordinates (for grids searched by
+// many points: no trip to the list), or only its index, the coordinates read back from the
+// list (for grids searched by few: less memory to fill).
 class PointGrid {
  public:
+  enum class Keeps { Positions, Indices };
   struct Entry {
     float x, y, z;
     int32_t index;
   };
 
-  // False when no point is finite. Throws std::bad_alloc.
-  // Entry j of `points` gets the index base + j.
-  bool build(const Point* points, std::size_t count, double perCell, int32_t base = 0) {
-    double lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
-    double largest = 0.0;
-    std::size_t finiteCount = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-      if (!finite(points[j])) continue;
-      const double c[3] = {points[j].x, points[j].y, points[j].z};
-      for (int axis = 0; axis < 3; ++axis) {
-        lo[axis] = std::min(lo[axis], c[axis]);
-        hi[axis] = std::max(hi[axis], c[axis]);
-        largest = std::max(largest, std::fabs(c[axis]));
-      }
-      ++finiteCount;
-    }
-    if (finiteCount == 0) return false;
-    chooseCells(lo, hi, largest, std::max(1.0, static_cast<double>(finiteCount) / perCell));
+  // Entry j of `points` gets the index base + j; `points` must outlive the grid when it
+  // keeps indices. False when no point is finite. Throws std::bad_alloc.
+  bool build(const Point* points, std::size_t count, double perCell, Keeps keeps, int32_t base = 0) {
+    Bounds bounds;
+    for (std::size_t j = 0; j < count; ++j) bounds.add(points[j]);
+    return build(points, count, perCell, keeps, base, bounds);
+  }
 
-    std::vector<uint32_t> cellOfPoint(count);
-    start_.assign(static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]) + 1, 0);
-    for (std::size_t j = 0; j < count; ++j) {
-      if (!finite(points[j])) continue;
-      const uint32_t c = static_cast<uint32_t>(cellIndex(cellAt(points[j].x, 0), cellAt(points[j].y, 1),
-                                                         cellAt(points[j].z, 2)));
-      cellOfPoint[j] = c;
-      ++start_[c + 1];
-    }
-    for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
-    entries_.resize(finiteCount);
-    std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+  bool build(const Point* points, std::size_t count, double perCell, Keeps keeps, int32_t base,
+             const Bounds& bounds) {
+    if (bounds.finiteCount == 0) return false;
+    points_ = points;
+    base_ = base;
+    const double lo[3] = {bounds.lo[0], bounds.lo[1], bounds.lo[2]}, hi[3] = {bounds.hi[0], bounds.hi[1], bounds.hi[2]};
+    chooseCells(lo, hi, bounds.largest(), std::max(1.0, static_cast<double>(bounds.finiteCount) / perCell));
+
+    // Counts per cell, then each cell's end; filled from the back, each cell then starts
+    // where its count began and keeps its entries in list order.
+    const std::size_t cells = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
+    start_.assign(cells + 1, 0);
+    std::unique_ptr<uint32_t[]> cellOfPoint(new uint32_t[count]);
     for (std::size_t j = 0; j < count; ++j)
-      if (finite(points[j]))
-        entries_[next[cellOfPoint[j]]++] = {points[j].x, points[j].y, points[j].z, base + static_cast<int32_t>(j)};
+      if (finite(points[j])) ++start_[cellOfPoint[j] = static_cast<uint32_t>(cellOf(points[j]))];
+    for (std::size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
+    start_[cells] = static_cast<uint32_t>(bounds.finiteCount);
+    size_ = bounds.finiteCount;
+    if (keeps == Keeps::Positions)
+      entries_.reset(new Entry[size_]);
+    else
+      indices_.reset(new int32_t[size_]);
+    for (std::size_t j = count; j-- > 0;) {
+      if (!finite(points[j])) continue;
+      const uint32_t at = --start_[cellOfPoint[j]];
+      const int32_t index = base + static_cast<int32_t>(j);
+      if (entries_)
+        entries_[at] = {points[j].x, points[j].y, points[j].z, index};
+      else
+        indices_[at] = index;
+    }
     return true;
   }
 
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return size_; }
   double cell() const { return cell_; }
   CellBox all() const { return {{0, 0, 0}, {dims_[0] - 1, dims_[1] - 1, dims_[2] - 1}}; }
 
@@ -282,7 +313,7 @@ class PointGrid {
 
   template <class Visit>
   void forAll(Visit visit) const {
-    for (const Entry& e : entries_) visit(e);
+    forEntries(0, size_, visit);
   }
 
   // Calls visit(entry) for every entry of the cells of `box`.
@@ -347,6 +378,7 @@ class PointGrid {
     while (size * 0.5 >= smallest && cellsFor(size * 0.5) <= targetCells) size *= 0.5;
     while (size * 0.9 >= smallest && cellsFor(size * 0.9) <= targetCells) size *= 0.9;
     cell_ = size;
+    inverseCell_ = 1.0 / size;
     for (int axis = 0; axis < 3; ++axis) {
       origin_[axis] = lo[axis];
       dims_[axis] = static_cast<int64_t>(std::floor((hi[axis] - lo[axis]) / cell_)) + 1;
@@ -355,23 +387,43 @@ class PointGrid {
 
   template <class Visit>
   void forRun(int64_t ix, int64_t iy, int64_t z0, int64_t z1, Visit visit) const {
-    const Entry* first = entries_.data() + start_[cellIndex(ix, iy, z0)];
-    const Entry* last = entries_.data() + start_[cellIndex(ix, iy, z1) + 1];
-    for (const Entry* e = first; e != last; ++e) visit(*e);
+    forEntries(start_[cellIndex(ix, iy, z0)], start_[cellIndex(ix, iy, z1) + 1], visit);
   }
 
-  int64_t cellAt(float value, int axis) const {
-    const double c = std::floor((static_cast<double>(value) - origin_[axis]) / cell_);
-    return std::clamp(static_cast<int64_t>(c), int64_t{0}, dims_[axis] - 1);
+  // Calls visit(position, index) for entries first .. last - 1.
+  template <class Visit>
+  void forEntries(std::size_t first, std::size_t last, Visit visit) const {
+    if (entries_) {
+      for (std::size_t k = first; k < last; ++k) visit(Point{entries_[k].x, entries_[k].y, entries_[k].z}, entries_[k].index);
+    } else {
+      for (std::size_t k = first; k < last; ++k) visit(points_[indices_[k] - base_], indices_[k]);
+    }
+  }
+
+  // The cell of a point of the grid's own list, clamped to the grid (rounding can put a
+  // point a hair outside its bounds).
+  std::size_t cellOf(const Point& p) const {
+    const double c[3] = {p.x, p.y, p.z};
+    int64_t at[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      const double k = (c[axis] - origin_[axis]) * inverseCell_;
+      at[axis] = std::clamp(static_cast<int64_t>(std::max(k, 0.0)), int64_t{0}, dims_[axis] - 1);
+    }
+    return static_cast<std::size_t>(cellIndex(at[0], at[1], at[2]));
   }
 
   int64_t cellIndex(int64_t ix, int64_t iy, int64_t iz) const { return (ix * dims_[1] + iy) * dims_[2] + iz; }
 
   double origin_[3] = {0, 0, 0};
   double cell_ = 1.0;
+  double inverseCell_ = 1.0;
   int64_t dims_[3] = {1, 1, 1};
   std::vector<uint32_t> start_;  // entries of cell c: start_[c] .. start_[c + 1] - 1
-  std::vector<Entry> entries_;
+  std::unique_ptr<Entry[]> entries_;  // or
+  std::unique_ptr<int32_t[]> indices_;
+  std::size_t size_ = 0;
+  const Point* points_ = nullptr;
+  int32_t base_ = 0;
 };
 
 // ---- N nearest --------------------------------------------------------------------------
@@ -394,7 +446,7 @@ class CandidateIndex {
 
   // Throws std::bad_alloc.
   void build() {
-    hasAll = all.build(points.data(), points.size(), kEntriesPerCell);
+    hasAll = all.build(points.data(), points.size(), kEntriesPerCell, PointGrid::Keeps::Positions);
     for (std::size_t j = 0; j < points.size(); ++j)
       if (!finite(points[j])) outsideGrid.push_back(static_cast<int32_t>(j));
     indexed = true;
@@ -423,7 +475,7 @@ class CandidateIndex {
       Run& run = runs_.emplace_back();
       run.begin = begin;
       run.end = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(begin) + length));
-      run.hasGrid = run.grid.build(points.data() + begin, static_cast<std::size_t>(run.end - begin), kEntriesPerCell, begin);
+      run.hasGrid = run.grid.build(points.data() + begin, static_cast<std::size_t>(run.end - begin), kEntriesPerCell, PointGrid::Keeps::Positions, begin);
     }
   }
 
@@ -493,10 +545,9 @@ void offerStream(const CandidateIndex& candidates, const Point& p, InStream inSt
     order.clear();
     CellBox cells;
     if (run.hasGrid && run.grid.boxCells(p, limit, cells))
-      run.grid.forBox(cells, [&order, &p, &wanted](const PointGrid::Entry& e) {
-        const Point k{e.x, e.y, e.z};
+      run.grid.forBox(cells, [&order, &p, &wanted](const Point& k, int32_t j) {
         const float s = squaredDistance(k, p);
-        if (wanted(k, s)) order.push_back({s, e.index});
+        if (wanted(k, s)) order.push_back({s, j});
       });
     const auto first = std::lower_bound(candidates.outsideGrid.begin(), candidates.outsideGrid.end(), run.begin);
     for (auto it = first; it != candidates.outsideGrid.end() && *it < run.end; ++it) {
@@ -512,9 +563,8 @@ void offerBox(const CandidateIndex& candidates, const Point& p, float t, const C
               Scratch& scratch) {
   std::vector<Near>& order = scratch.order;
   order.clear();
-  candidates.all.forBox(box, [&order, &p, t](const PointGrid::Entry& e) {
-    const Point k{e.x, e.y, e.z};
-    if (inToleranceBox(k, p, t)) order.push_back({squaredDistance(k, p), e.index});
+  candidates.all.forBox(box, [&order, &p, t](const Point& k, int32_t j) {
+    if (inToleranceBox(k, p, t)) order.push_back({squaredDistance(k, p), j});
   });
   for (const int32_t j : candidates.outsideGrid)
     if (inToleranceBox(candidates.points[j], p, t)) order.push_back({squaredDistance(candidates.points[j], p), j});
@@ -603,14 +653,16 @@ int32_t nearestFaceByScan(const MeshFaces& faces, const float* point, float tole
 // never wins (its distance is infinite or NaN), so the grid holds the finite ones only.
 class FaceCentreIndex {
  public:
-  explicit FaceCentreIndex(const MeshFaces& faces) {
-    std::vector<Point> centres(static_cast<std::size_t>(faces.count));
+  explicit FaceCentreIndex(const MeshFaces& faces) : centres_(new Point[static_cast<std::size_t>(faces.count)]) {
     const Point unreadable{std::nanf(""), 0.0f, 0.0f};
+    Bounds bounds;
     for (int32_t f = 0; f < faces.count; ++f) {
       float c[3];
-      centres[f] = faces.centre(f, c) ? Point{c[0], c[1], c[2]} : unreadable;
+      centres_[f] = faces.centre(f, c) ? Point{c[0], c[1], c[2]} : unreadable;
+      bounds.add(centres_[f]);
     }
-    if (!grid_.build(centres.data(), centres.size(), kEntriesPerCell)) empty_ = true;
+    empty_ = !grid_.build(centres_.get(), static_cast<std::size_t>(faces.count), kCentresPerCell,
+                          PointGrid::Keeps::Indices, 0, bounds);
   }
 
   // A point not finite has no finite distance to any centre; a negative tolerance (below
@@ -621,9 +673,9 @@ class FaceCentreIndex {
     CellBox clip = grid_.all();
     if (std::isfinite(tolerance) && !grid_.boxCells(p, tolerance, clip)) return -1;
     NearestFace best;
-    auto offer = [&best, point, tolerance](const PointGrid::Entry& e) {
-      const float centre[3] = {e.x, e.y, e.z};
-      if (!outsideFaceBox(centre, point, tolerance)) best.offer(centre, point, e.index);
+    auto offer = [&best, point, tolerance](const Point& k, int32_t f) {
+      const float centre[3] = {k.x, k.y, k.z};
+      if (!outsideFaceBox(centre, point, tolerance)) best.offer(centre, point, f);
     };
     int64_t q[3];
     if (!grid_.cellOf(p, q)) {
@@ -640,6 +692,7 @@ class FaceCentreIndex {
   }
 
  private:
+  std::unique_ptr<Point[]> centres_;  // face order; NaN for a face without a readable centre
   PointGrid grid_;
   bool empty_ = false;
 };
@@ -713,7 +766,7 @@ int32_t nearestSeveral(int32_t count, float tolerance, bool world, const float* 
     if (index.indexed) {
       try {
         table.resize(queries.size() * static_cast<std::size_t>(count));
-        ordered = byPlace.build(where.data(), where.size(), kQueriesPerCell);
+        ordered = byPlace.build(where.data(), where.size(), kQueriesPerCell, PointGrid::Keeps::Indices);
       } catch (const std::bad_alloc&) {
         ordered = false;  // no room for the table: search in query order
       }
@@ -722,9 +775,9 @@ int32_t nearestSeveral(int32_t count, float tolerance, bool world, const float* 
       auto keep = [&table, &slots, count](std::size_t q) {
         std::copy(slots.index.begin(), slots.index.end(), table.begin() + static_cast<std::ptrdiff_t>(q * count));
       };
-      byPlace.forAll([&search, &keep](const PointGrid::Entry& e) {
-        search(static_cast<std::size_t>(e.index));
-        keep(static_cast<std::size_t>(e.index));
+      byPlace.forAll([&search, &keep](const Point&, int32_t q) {
+        search(static_cast<std::size_t>(q));
+        keep(static_cast<std::size_t>(q));
       });
       for (std::size_t q = 0; q < queries.size(); ++q)
         if (!finite(where[q])) search(q), keep(q);

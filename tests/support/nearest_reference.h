@@ -1,12 +1,16 @@
-// The N-nearest search written out step by step as the plain two-pass scan: every
-// candidate carried to world space for every query point, the farthest slot found by a scan
-// of the slots, the first pass's finds looked up in a list. The tests hold the library to
-// its results bit for bit, and the benchmark measures the library against it.
+// The nearest searches written out as the straightforward scans. N-nearest: the plain
+// two-pass scan, every candidate carried to world space for every query point, the farthest
+// slot found by a scan of the slots, the first pass's finds looked up in a list. Nearest
+// faces: every face centre computed for every point. The tests hold the library to their
+// results bit for bit, and the benchmark measures the library against them.
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
+#include "kovra/records.h"
 #include "kovra/values.h"
 
 namespace kovra::test {
@@ -98,6 +102,53 @@ inline int referenceNearestSeveral(int n, float t, bool world, const float* a, c
     for (int s = 0; s < n; ++s) result[q][s] = index[s];
   }
   return static_cast<int>(queries.size());
+}
+
+// Centre of face f: corner positions summed in order from 0, each sum divided by
+// (float)totloop. False for a face without one: no corners, a negative loop range, one
+// that runs past the largest int32, a corner outside Mesh.totvert, or a null array.
+inline bool referenceFaceCentre(const Mesh* me, int32_t f, float* out) {
+  if (me == nullptr || me->mpoly == nullptr || me->mloop == nullptr || me->mvert == nullptr) return false;
+  const MPoly& poly = me->mpoly[f];
+  if (poly.loopstart < 0 || poly.totloop <= 0 ||
+      int64_t{poly.loopstart} + poly.totloop > std::numeric_limits<int32_t>::max())
+    return false;
+  float sum[3] = {0, 0, 0};
+  for (int32_t c = 0; c < poly.totloop; ++c) {
+    const uint32_t w = me->mloop[poly.loopstart + c].v;
+    if (me->totvert <= 0 || w >= static_cast<uint32_t>(me->totvert)) return false;
+    for (int k = 0; k < 3; ++k) sum[k] += me->mvert[w].co[k];
+  }
+  for (int k = 0; k < 3; ++k) out[k] = sum[k] / static_cast<float>(poly.totloop);
+  return true;
+}
+
+// The nearest face of each point: best = 1 000 000; for each face in order, skipped when
+// its centre differs by more than t on an axis, taken when best > its distance (strictly).
+// A point that finds none sets the failure flag, and every later point gets the last face
+// found without a search.
+inline bool referenceNearestFaces(const Mesh* me, const float* points, int32_t count, float t, int32_t* faces) {
+  const int32_t faceCount = me != nullptr && me->mpoly != nullptr && me->totpoly > 0 ? me->totpoly : 0;
+  bool failed = false;
+  int32_t last = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (failed) {
+      faces[i] = last;
+      continue;
+    }
+    const float x = points[3 * i], y = points[3 * i + 1], z = points[3 * i + 2];
+    float best = 1000000.0f;
+    bool found = false;
+    for (int32_t f = 0; f < faceCount; ++f) {
+      float m[3];
+      if (!referenceFaceCentre(me, f, m)) continue;
+      if (std::fabs(m[0] - x) > t || std::fabs(m[1] - y) > t || std::fabs(m[2] - z) > t) continue;
+      const float d = std::sqrt((m[1] - y) * (m[1] - y) + (m[0] - x) * (m[0] - x) + (m[2] - z) * (m[2] - z));
+      if (best > d) best = d, found = true, faces[i] = f, last = f;
+    }
+    failed = !found;
+  }
+  return failed;
 }
 
 }  // namespace kovra::test
