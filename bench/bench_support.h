@@ -77,12 +77,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
-// Runs the registered benchmarks with the library's console sent to /dev/null (several
-// exports print on every call) and the report on the original standard output: first the
-// line `check()` returns, then the runs, then the ratio straightforward / library of each
-// BM_<family>Library/<size> and BM_<family>Straightforward/<size> pair.
-inline int runWithRatios(int argc, char** argv, const std::function<std::string()>& check,
-                         const std::vector<std::string>& families, const std::vector<std::string>& sizes) {
+// Runs the registered benchmarks through `reporter` with the library's console sent to
+// /dev/null (several exports print on every call) and the report on the original standard
+// output: what `before` writes, the runs, what `after` writes. 1 when the console cannot
+// be redirected.
+inline int runSilenced(int argc, char** argv, benchmark::ConsoleReporter& reporter,
+                       const std::function<void(std::ostream&)>& before,
+                       const std::function<void(std::ostream&)>& after) {
   std::fflush(stdout);
   const int report = dup(1);
   const int sink = open("/dev/null", O_WRONLY);
@@ -91,24 +92,35 @@ inline int runWithRatios(int argc, char** argv, const std::function<std::string(
   std::ostream out(&buffer);
 
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
   reporter.SetOutputStream(&out);
   reporter.SetErrorStream(&out);
-  out << check() << "\n";
+  before(out);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  out << "\nratio straightforward / library (real time per iteration)\n";
-  for (const std::string& family : families)
-    for (const std::string& side : sizes) {
-      const std::string lib = "BM_" + family + "Library/" + side;
-      const std::string plain = "BM_" + family + "Straightforward/" + side;
-      if (reporter.times.count(lib) && reporter.times.count(plain) && reporter.times[lib] > 0)
-        out << "  " << family << " " << side << "x" << side << ": " << reporter.times[plain] / reporter.times[lib]
-            << "\n";
-    }
+  after(out);
   out.flush();
   benchmark::Shutdown();
   return 0;
+}
+
+// runSilenced with first the line `check()` returns, then the runs, then the ratio
+// straightforward / library of each BM_<family>Library/<size> and
+// BM_<family>Straightforward/<size> pair.
+inline int runWithRatios(int argc, char** argv, const std::function<std::string()>& check,
+                         const std::vector<std::string>& families, const std::vector<std::string>& sizes) {
+  RatioReporter reporter;
+  return runSilenced(
+      argc, argv, reporter, [&check](std::ostream& out) { out << check() << "\n"; },
+      [&reporter, &families, &sizes](std::ostream& out) {
+        out << "\nratio straightforward / library (real time per iteration)\n";
+        for (const std::string& family : families)
+          for (const std::string& side : sizes) {
+            const std::string lib = "BM_" + family + "Library/" + side;
+            const std::string plain = "BM_" + family + "Straightforward/" + side;
+            if (reporter.times.count(lib) && reporter.times.count(plain) && reporter.times[lib] > 0)
+              out << "  " << family << " " << side << "x" << side << ": " << reporter.times[plain] / reporter.times[lib]
+                  << "\n";
+          }
+      });
 }
 
 }  // namespace kovra::bench

@@ -417,23 +417,38 @@ TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnRandomForestsAndEdits) {
   }
 }
 
+// A chain through the objects in a shuffled order (so the keys' pointer order is no tree
+// order), `loop` closing it into a parent cycle.
+std::vector<int> shuffledChain(int n, bool loop, std::mt19937& random) {
+  const std::vector<int> order = shuffled(n, random);
+  std::vector<int> parentOf(n, -1);
+  for (int k = 1; k < n; ++k) parentOf[order[k]] = order[k - 1];
+  if (loop) parentOf[order[0]] = order[n - 1];
+  return parentOf;
+}
+
 TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnWideAndDeepTrees) {
   std::mt19937 random(7);
-  struct Case {
+  auto generated = [](int n, int (*parentOf)(int i, int n)) {
+    std::vector<int> parents(n);
+    for (int i = 0; i < n; ++i) parents[i] = parentOf(i, n);
+    return parents;
+  };
+  const struct Case {
     const char* what;
-    int n;
-    int (*parentOf)(int i, int n);
+    std::vector<int> parentOf;
   } cases[] = {
-      {"one parent, many children", 2000, [](int i, int) { return i == 0 ? -1 : 0; }},
-      {"two levels wide", 1500, [](int i, int) { return i == 0 ? -1 : i < 40 ? 0 : i % 39 + 1; }},
-      {"a deep chain", 400, [](int i, int) { return i - 1; }},
-      {"a deep loop", 400, [](int i, int n) { return (i + n - 1) % n; }},
-      {"a chain under a self-parented root", 300, [](int i, int) { return i == 0 ? 0 : i - 1; }},
+      {"one parent, many children", generated(2000, [](int i, int) { return i == 0 ? -1 : 0; })},
+      {"two levels wide", generated(1500, [](int i, int) { return i == 0 ? -1 : i < 40 ? 0 : i % 39 + 1; })},
+      {"a deep chain", generated(400, [](int i, int) { return i - 1; })},
+      {"a deep chain upwards", generated(400, [](int i, int n) { return i == n - 1 ? -1 : i + 1; })},
+      {"a deep chain in shuffled order", shuffledChain(300, false, random)},
+      {"a deep loop in shuffled order", shuffledChain(200, true, random)},
+      {"a chain under a self-parented root", generated(300, [](int i, int) { return i == 0 ? 0 : i - 1; })},
   };
   for (const Case& c : cases) {
-    std::vector<int> parentOf(c.n);
-    for (int i = 0; i < c.n; ++i) parentOf[i] = c.parentOf(i, c.n);
-    Forest forest(parentOf, shuffled(c.n, random));
+    const int n = static_cast<int>(c.parentOf.size());
+    Forest forest(c.parentOf, shuffled(n, random));
     checkEditsAgainstReference(forest, random, 12, c.what);
     clearQuietly();
   }
