@@ -85,15 +85,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 };
 
-// Runs the registered benchmarks with the library's console sent to /dev/null (several
-// exports print on every call) and the report on the original standard output: first the
-// line `check()` returns, then the runs, then the ratio straightforward / library of each
-// BM_<family>Library/<size> and BM_<family>Straightforward/<size> pair.
-// Runs the registered benchmarks with the library's console sent to /dev/null and the
-// report on the original standard output: first the line `check()` returns, then the runs,
-// then what `table(out, times)` prints from the times per run name.
-inline int runWithTable(int argc, char** argv, const std::function<std::string()>& check,
-                        const std::function<void(std::ostream&, RatioReporter&)>& table) {
+// Runs the registered benchmarks through `reporter` with the library's console sent to
+// /dev/null (several exports print on every call) and the report on the original standard
+// output: what `before` writes, the runs, what `after` writes. 1 when the console cannot
+// be redirected.
+inline int runSilenced(int argc, char** argv, benchmark::ConsoleReporter& reporter,
+                       const std::function<void(std::ostream&)>& before,
+                       const std::function<void(std::ostream&)>& after) {
   std::fflush(stdout);
   const int report = dup(1);
   const int sink = open("/dev/null", O_WRONLY);
@@ -102,17 +100,28 @@ inline int runWithTable(int argc, char** argv, const std::function<std::string()
   std::ostream out(&buffer);
 
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
   reporter.SetOutputStream(&out);
   reporter.SetErrorStream(&out);
-  out << check() << "\n";
+  before(out);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  table(out, reporter);
+  after(out);
   out.flush();
   benchmark::Shutdown();
   return 0;
 }
 
+// runSilenced with first the line `check()` returns, then the runs, then what
+// `table(out, reporter)` prints from the times per run name.
+inline int runWithTable(int argc, char** argv, const std::function<std::string()>& check,
+                        const std::function<void(std::ostream&, RatioReporter&)>& table) {
+  RatioReporter reporter;
+  return runSilenced(
+      argc, argv, reporter, [&check](std::ostream& out) { out << check() << "\n"; },
+      [&table, &reporter](std::ostream& out) { table(out, reporter); });
+}
+
+// The ratio straightforward / library of each BM_<family>Library/<size> and
+// BM_<family>Straightforward/<size> pair.
 inline int runWithRatios(int argc, char** argv, const std::function<std::string()>& check,
                          const std::vector<std::string>& families, const std::vector<std::string>& sizes) {
   return runWithTable(argc, argv, check, [&families, &sizes](std::ostream& out, RatioReporter& reporter) {

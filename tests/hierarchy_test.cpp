@@ -13,7 +13,7 @@
 #include "support/console_capture.h"
 #include "support/gbk.h"
 #include "support/host_fixture.h"
-#include "support/registry_reference.h"
+#include "support/registry_views.h"
 
 using namespace kovra;
 using kovra::hierarchy::ChildList;
@@ -21,49 +21,27 @@ using kovra::hierarchy::ChildRecord;
 using kovra::hierarchy::childRecords;
 using kovra::hierarchy::registry;
 using kovra::test::ConsoleCapture;
+using kovra::test::differenceFrom;
 using kovra::test::HostFixture;
-using kovra::test::ReferenceList;
 using kovra::test::ReferenceRegistry;
+using kovra::test::render;
 using kovra::test::utf8ToGbk;
 
 namespace {
 
 using Objects = std::unique_ptr<std::vector<Object*>>;
 
-// The registry is process-wide: every test starts and ends with it empty, so no pointer into
-// a freed fixture survives a test.
-class Hierarchy : public ::testing::Test {
+class Hierarchy : public kovra::test::RegistryTest {
  protected:
-  void SetUp() override { clearQuietly(); }
-  void TearDown() override { clearQuietly(); }
-
-  static void clearQuietly() {
-    ConsoleCapture quiet;
-    ΔΔ清空父子层级GGLIB();
-  }
-
   // A scene whose bases hold `objects` in this order, and its context.
   Scene* sceneOf(std::initializer_list<Object*> objects) {
     Scene* scene = host.scene();
     for (Object* o : objects) host.addBase(scene, o);
     return scene;
   }
-
-  HostFixture host;
 };
 
-std::string name(const Object* o) { return o->id.name + 2; }
-
-// "A[B[C],D]": the nested records below one list, by user name.
-std::string render(const ChildList& list) {
-  std::string text;
-  for (const ChildRecord& record : list) {
-    if (!text.empty()) text += ",";
-    text += name(record.o);
-    if (!record.Vpare.empty()) text += "[" + render(record.Vpare) + "]";
-  }
-  return text;
-}
+std::string name(const Object* o) { return kovra::test::userName(o); }
 
 // "A:[..] B:[..]" for every key in key order.
 std::string renderRegistry() {
@@ -173,7 +151,7 @@ TEST_F(Hierarchy, NestedCopiesFollowOnlyAtARebuildAndKeepAStillMatchingCopy) {
   // The old copy [C] still shares C (no nested records either side) with B's list [C, D].
   ΔΔ场景添加单个o子到父GGLIB(nullptr, d);
   ΔΔ再建父子嵌套关系();
-  EXPECT_EQ(renderRegistry().find("A:B[C]"), 0u) << renderRegistry();
+  EXPECT_EQ(render(*childRecords(a)), "B[C]") << renderRegistry();
   EXPECT_EQ(render(*childRecords(b)), "C,D");
 }
 
@@ -300,33 +278,6 @@ TEST_F(Hierarchy, AStaleRegistryThatLoopsAfterReparentingNestsFinitely) {
 
 // ---- Oracle: the plain algorithm ---------------------------------------------------------
 
-// Empty when the library's registry holds the reference's keys and records, order, fields
-// and nesting included; otherwise where the two part first. Walks from a stack, so deep
-// chains compare too.
-std::string differenceFrom(const ReferenceRegistry& reference) {
-  if (registry().size() != reference.keys.size())
-    return "key count " + std::to_string(registry().size()) + " != " + std::to_string(reference.keys.size());
-  auto mine = registry().begin();
-  for (const auto& [key, theirs] : reference.keys) {
-    if (mine->first != key) return "key " + name(mine->first) + " != " + name(key);
-    std::vector<std::pair<const ChildList*, const ReferenceList*>> pending{{&mine->second, &theirs}};
-    while (!pending.empty()) {
-      const auto [a, b] = pending.back();
-      pending.pop_back();
-      if (a->size() != b->size()) return "below " + name(key) + ": list size " + std::to_string(a->size()) + " != " + std::to_string(b->size());
-      for (size_t i = 0; i < a->size(); ++i) {
-        const ChildRecord& x = (*a)[i];
-        const auto& y = (*b)[i];
-        if (x.o != y.o || x.parent != y.parent || std::memcmp(x.matrix, y.matrix, sizeof x.matrix) != 0)
-          return "below " + name(key) + ": record " + std::to_string(i) + " is " + name(x.o) + ", expected " + name(y.o);
-        pending.emplace_back(&x.Vpare, &y.Vpare);
-      }
-    }
-    ++mine;
-  }
-  return "";
-}
-
 // Objects "OB0".., each given a parent by `parentOf` (-1 none, the object itself allowed),
 // and a scene whose bases list them in `baseOrder` (-1: a base without an object).
 struct Forest {
@@ -417,23 +368,38 @@ TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnRandomForestsAndEdits) {
   }
 }
 
+// A chain through the objects in a shuffled order (so the keys' pointer order is no tree
+// order), `loop` closing it into a parent cycle.
+std::vector<int> shuffledChain(int n, bool loop, std::mt19937& random) {
+  const std::vector<int> order = shuffled(n, random);
+  std::vector<int> parentOf(n, -1);
+  for (int k = 1; k < n; ++k) parentOf[order[k]] = order[k - 1];
+  if (loop) parentOf[order[0]] = order[n - 1];
+  return parentOf;
+}
+
 TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnWideAndDeepTrees) {
   std::mt19937 random(7);
-  struct Case {
+  auto generated = [](int n, int (*parentOf)(int i, int n)) {
+    std::vector<int> parents(n);
+    for (int i = 0; i < n; ++i) parents[i] = parentOf(i, n);
+    return parents;
+  };
+  const struct Case {
     const char* what;
-    int n;
-    int (*parentOf)(int i, int n);
+    std::vector<int> parentOf;
   } cases[] = {
-      {"one parent, many children", 2000, [](int i, int) { return i == 0 ? -1 : 0; }},
-      {"two levels wide", 1500, [](int i, int) { return i == 0 ? -1 : i < 40 ? 0 : i % 39 + 1; }},
-      {"a deep chain", 400, [](int i, int) { return i - 1; }},
-      {"a deep loop", 400, [](int i, int n) { return (i + n - 1) % n; }},
-      {"a chain under a self-parented root", 300, [](int i, int) { return i == 0 ? 0 : i - 1; }},
+      {"one parent, many children", generated(2000, [](int i, int) { return i == 0 ? -1 : 0; })},
+      {"two levels wide", generated(1500, [](int i, int) { return i == 0 ? -1 : i < 40 ? 0 : i % 39 + 1; })},
+      {"a deep chain", generated(400, [](int i, int) { return i - 1; })},
+      {"a deep chain upwards", generated(400, [](int i, int n) { return i == n - 1 ? -1 : i + 1; })},
+      {"a deep chain in shuffled order", shuffledChain(300, false, random)},
+      {"a deep loop in shuffled order", shuffledChain(200, true, random)},
+      {"a chain under a self-parented root", generated(300, [](int i, int) { return i == 0 ? 0 : i - 1; })},
   };
   for (const Case& c : cases) {
-    std::vector<int> parentOf(c.n);
-    for (int i = 0; i < c.n; ++i) parentOf[i] = c.parentOf(i, c.n);
-    Forest forest(parentOf, shuffled(c.n, random));
+    const int n = static_cast<int>(c.parentOf.size());
+    Forest forest(c.parentOf, shuffled(n, random));
     checkEditsAgainstReference(forest, random, 12, c.what);
     clearQuietly();
   }

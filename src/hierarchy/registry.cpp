@@ -141,21 +141,40 @@ bool stillMatches(const ChildList& current, const ChildList& nested) {
 
 // ---- Nesting -------------------------------------------------------------------------------
 
-// One list being refilled: its next record, and the key whose records it copies (on the
-// path while the frame is on the stack).
+// One list being refilled: its next record, the key whose records it copies (on the path
+// while the frame is on the stack) and, for a list just filled by copying, the list it
+// copies.
+//
+// A copy is made one level at a time: a list filled from `source` holds records without
+// nested lists that stand for deep copies of the source records' lists. Visiting such a
+// record either copies its stand-in list in full (its object is no key: it keeps its list),
+// drops it (its object closes a loop), keeps it one more level (the keep rule matches, so the
+// stand-in's records stand for the next level), or replaces it with its object's records.
+// The result is that of copying every list in full and refilling the copies, without the
+// copies that the walk replaces one level further down. Sources lie in other keys' trees,
+// which the walk below one key does not change.
 struct Frame {
   ChildList* list;
   std::size_t next;
   KeyState* owner;
+  const ChildList* source;
 };
+
+ChildList oneLevelOf(const ChildList& from) {
+  ChildList level;
+  level.reserve(from.size());
+  for (const ChildRecord& record : from) appendShallow(level, record);
+  return level;
+}
 
 // Refills the nested lists below one key's records, depth first in list order, from an
 // explicit stack. A record whose object is not a key keeps its list; one whose object is on
 // the path closes the loop with an empty list; any other keeps a still-matching list or
-// gets a deep copy of its object's records, and is walked in turn. A copy that runs out of
-// memory leaves that record's old list and throws; the caller resets the path flags.
+// gets a copy of its object's records, and is walked in turn. On running out of memory a
+// record keeps its old list or gets its copy's first levels only, and the exception leaves
+// with the path flags of the stack still set (the caller resets them).
 void nestBelow(KeyState& key, std::vector<Frame>& stack) {
-  stack.push_back({key.records, 0, &key});
+  stack.push_back({key.records, 0, &key, nullptr});
   key.onPath = true;
   while (!stack.empty()) {
     Frame& top = stack.back();
@@ -164,19 +183,29 @@ void nestBelow(KeyState& key, std::vector<Frame>& stack) {
       stack.pop_back();
       continue;
     }
-    ChildRecord& record = (*top.list)[top.next++];
+    const std::size_t index = top.next++;
+    ChildRecord& record = (*top.list)[index];
+    const ChildList* standIn = top.source != nullptr ? &(*top.source)[index].Vpare : nullptr;
     const auto found = gKeys.find(record.o);
-    if (found == gKeys.end()) continue;
+    if (found == gKeys.end()) {
+      if (standIn != nullptr && !standIn->empty()) {
+        ChildList copy(*standIn);
+        record.Vpare.swap(copy);
+      }
+      continue;
+    }
     KeyState& state = found->second;
     if (state.onPath) {
       record.Vpare.clear();
       continue;
     }
-    if (!stillMatches(*state.records, record.Vpare)) {
-      ChildList copy(*state.records);
-      record.Vpare.swap(copy);
+    const ChildList* from = stillMatches(*state.records, standIn != nullptr ? *standIn : record.Vpare) ? standIn
+                                                                                                      : state.records;
+    if (from != nullptr) {
+      ChildList level = oneLevelOf(*from);
+      record.Vpare.swap(level);
     }
-    stack.push_back({&record.Vpare, 0, &state});
+    stack.push_back({&record.Vpare, 0, &state, from});
     state.onPath = true;
   }
 }

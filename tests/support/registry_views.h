@@ -1,0 +1,80 @@
+// Test views of the library's parent/child registry: a fixture that empties it around each
+// test, a short rendering of nested records, and a full comparison with the plain algorithm
+// of registry_reference.h.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hierarchy/registry.h"
+#include "kovra/hierarchy.h"
+#include "support/console_capture.h"
+#include "support/host_fixture.h"
+#include "support/registry_reference.h"
+
+namespace kovra::test {
+
+// The registry is process-wide: every test starts and ends with it empty, so no pointer into
+// a freed fixture survives a test.
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { clearQuietly(); }
+  void TearDown() override { clearQuietly(); }
+
+  static void clearQuietly() {
+    ConsoleCapture quiet;
+    ΔΔ清空父子层级GGLIB();
+  }
+
+  HostFixture host;
+};
+
+// The user's name: ID.name without its type code.
+inline std::string userName(const Object* o) { return o->id.name + 2; }
+
+// "A[B[C],D]": the nested records below one list, by user name.
+inline std::string render(const hierarchy::ChildList& list) {
+  std::string text;
+  for (const hierarchy::ChildRecord& record : list) {
+    if (!text.empty()) text += ",";
+    text += userName(record.o);
+    if (!record.Vpare.empty()) text += "[" + render(record.Vpare) + "]";
+  }
+  return text;
+}
+
+// Empty when the library's registry holds the reference's keys and records, order, fields
+// and nesting included; otherwise where the two part first. Walks from a stack, so deep
+// chains compare too.
+inline std::string differenceFrom(const ReferenceRegistry& reference) {
+  const hierarchy::Registry& registry = hierarchy::registry();
+  if (registry.size() != reference.keys.size())
+    return "key count " + std::to_string(registry.size()) + " != " + std::to_string(reference.keys.size());
+  auto mine = registry.begin();
+  for (const auto& [key, theirs] : reference.keys) {
+    if (mine->first != key) return "key " + userName(mine->first) + " != " + userName(key);
+    std::vector<std::pair<const hierarchy::ChildList*, const ReferenceList*>> pending{{&mine->second, &theirs}};
+    while (!pending.empty()) {
+      const auto [a, b] = pending.back();
+      pending.pop_back();
+      if (a->size() != b->size())
+        return "below " + userName(key) + ": list size " + std::to_string(a->size()) + " != " + std::to_string(b->size());
+      for (size_t i = 0; i < a->size(); ++i) {
+        const hierarchy::ChildRecord& x = (*a)[i];
+        const ReferenceRecord& y = (*b)[i];
+        if (x.o != y.o || x.parent != y.parent || std::memcmp(x.matrix, y.matrix, sizeof x.matrix) != 0)
+          return "below " + userName(key) + ": record " + std::to_string(i) + " is " + userName(x.o) + ", expected " +
+                 userName(y.o);
+        pending.emplace_back(&x.Vpare, &y.Vpare);
+      }
+    }
+    ++mine;
+  }
+  return "";
+}
+
+}  // namespace kovra::test
