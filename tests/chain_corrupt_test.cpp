@@ -15,51 +15,17 @@
 #include "chain/chain_tables.h"
 #include "kovra/chain.h"
 #include "kovra/hierarchy.h"
+#include "support/allocation_failure.h"
 #include "support/console_capture.h"
 #include "support/debug_log.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
 using kovra::test::ConsoleCapture;
+using kovra::test::FailAllocationsFrom;
 using kovra::test::HostFixture;
 
-// ---- allocation failure on demand -------------------------------------------------------
-// While armed, every operator new of at least gFailFrom bytes fails; otherwise allocation is
-// the C library's.
-// The replacements pair malloc with free, as the standard library's own do; gcc's
-// mismatch warning cannot see that across the replaced functions.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-static size_t gFailFrom = 0;
-
-void* operator new(size_t size) {
-  if (gFailFrom != 0 && size >= gFailFrom) throw std::bad_alloc();
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-
 namespace {
-
-struct FailingAllocations {
-  explicit FailingAllocations(size_t from) { gFailFrom = from; }
-  ~FailingAllocations() { gFailFrom = 0; }
-};
 
 IDProperty* member(const IDProperty* group, const std::string& name) {
   if (group == nullptr) return nullptr;
@@ -480,7 +446,7 @@ TEST_F(ChainCorrupt, OutOfMemoryGivesTheNeutralAnswer) {
   // An object count whose tables cannot be had: out untouched, no tables.
   int32_t untouched[2] = {-3, -4};
   {
-    FailingAllocations failing(size_t{1} << 20);
+    FailAllocationsFrom failing(size_t{1} << 20);
     c.count(c.s, untouched, 100000);
   }
   EXPECT_EQ(untouched[0], -3);
@@ -497,7 +463,7 @@ TEST_F(ChainCorrupt, OutOfMemoryGivesTheNeutralAnswer) {
     last = next;
   }
   {
-    FailingAllocations failing(size_t{1} << 18);
+    FailAllocationsFrom failing(size_t{1} << 18);
     ΔΔUPDATE本链节点时刻(big.tree, big.s);  // from the start: the upstream search allocates nothing
   }
   EXPECT_EQ(big.actual(big.s), 0);
@@ -506,7 +472,7 @@ TEST_F(ChainCorrupt, OutOfMemoryGivesTheNeutralAnswer) {
 
   // Any allocation failing: neither pass lets it out.
   {
-    FailingAllocations failing(1);
+    FailAllocationsFrom failing(1);
     ΔΔUPDATE本链节点时刻(c.tree, c.b);
     ΔΔ计算链节点数与路径点数(c.tree, c.b, 1, untouched);
   }

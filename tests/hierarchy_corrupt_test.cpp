@@ -4,9 +4,6 @@
 // naming each export that reads that kind of record.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -18,31 +15,10 @@
 
 #include "hierarchy/registry.h"
 #include "kovra/hierarchy.h"
+#include "support/allocation_failure.h"
 #include "support/console_capture.h"
 #include "support/host_fixture.h"
 #include "support/registry_views.h"
-
-// ---- Allocation that fails on request --------------------------------------------------
-
-// Counts down the allocations still granted; at 0 every further one throws std::bad_alloc.
-// -1 (the default) grants everything. Granted allocations go to the operator new this one
-// replaces (the sanitizer's or the standard library's), so deletes stay theirs.
-std::atomic<long> gAllocationsGranted{-1};
-std::atomic<long> gAllocationsRefused{0};
-
-void* operator new(std::size_t size) {
-  using New = void* (*)(std::size_t);
-  static const New next = reinterpret_cast<New>(dlsym(RTLD_NEXT, "_Znwm"));
-  const long granted = gAllocationsGranted.load(std::memory_order_relaxed);
-  if (granted == 0) {
-    gAllocationsRefused.fetch_add(1, std::memory_order_relaxed);
-    throw std::bad_alloc();
-  }
-  if (granted > 0) gAllocationsGranted.store(granted - 1, std::memory_order_relaxed);
-  if (next != nullptr) return next(size);
-  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
-  throw std::bad_alloc();
-}
 
 namespace {
 
@@ -52,6 +28,7 @@ using kovra::hierarchy::ChildRecord;
 using kovra::hierarchy::childRecords;
 using kovra::hierarchy::registry;
 using kovra::test::ConsoleCapture;
+using kovra::test::FailAllocationsAfter;
 using kovra::test::differenceFrom;
 using kovra::test::HostFixture;
 using kovra::test::ReferenceRegistry;
@@ -367,19 +344,13 @@ void everyFailurePoint(const std::function<void()>& setup, const std::function<v
                        const std::function<void(bool refused)>& check) {
   for (long granted = 0;; ++granted) {
     setup();
+    bool refused = false;
     {
       ConsoleCapture quiet;
-      gAllocationsRefused = 0;
-      gAllocationsGranted = granted;
-      try {
-        step();
-      } catch (...) {
-        gAllocationsGranted = -1;
-        throw;
-      }
-      gAllocationsGranted = -1;
+      FailAllocationsAfter failing(granted);
+      step();
+      refused = failing.refused();
     }
-    const bool refused = gAllocationsRefused != 0;
     check(refused);
     if (!refused || ::testing::Test::HasFailure()) return;
   }
