@@ -5,25 +5,22 @@
 // record (run under the asan preset too).
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
 
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kovra/mesh.h"
+#include "support/allocation_failure.h"
 #include "support/console_capture.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
 using kovra::test::ConsoleCapture;
+using kovra::test::FailAllocationsFrom;
 using kovra::test::HostFixture;
 
 namespace {
@@ -348,56 +345,33 @@ TEST(MeshCorruptCyclicKeyBlocks, PositionSourceLookupEnds) {
 
 // ---- allocation failure -------------------------------------------------------------------
 
-#if defined(__SANITIZE_ADDRESS__)
-#define KOVRA_ALLOCATOR_ABORTS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KOVRA_ALLOCATOR_ABORTS 1
-#endif
-#endif
-
 // Tables sized by the mesh's counts cannot be allocated: each export gives its neutral
-// answer instead of ending the process. Run in a child whose address space is capped just
-// above what it already uses (the sanitizers' allocator aborts on failure by design, so
-// the test runs without them).
+// answer instead of ending the process.
 TEST(MeshCorruptAllocationFailure, TablesSizedByTheMeshGiveTheNeutralAnswer) {
-#if defined(KOVRA_ALLOCATOR_ABORTS)
-  GTEST_SKIP() << "the sanitizer allocator aborts on failure";
-#elif defined(_WIN32)
-  GTEST_SKIP() << "capping the address space is a POSIX facility";
-#else
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const auto child = [] {
-    HostFixture host;
-    const int side = 700;  // 490 000 quads
-    HostFixture::MeshLayout layout;
-    for (int y = 0; y <= side; ++y)
-      for (int x = 0; x <= side; ++x) layout.positions.push_back({float(x), float(y), 0});
-    for (int y = 0; y < side; ++y)
-      for (int x = 0; x < side; ++x) {
-        const uint32_t a = uint32_t(y * (side + 1) + x);
-        layout.polygons.push_back({a, a + 1, a + 2 + uint32_t(side), a + 1 + uint32_t(side)});
-      }
-    Object* o = host.meshObject("Big", layout);
-    layout = {};
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    const rlim_t cap = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (8u << 20);
-    const rlimit limit{cap, cap};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
-    std::vector<Vi> faces{{1}};
-    Δ收集面点ξLIB(o, faces);  // 490 000 lists
-    if (!faces.empty()) _exit(4);
-    if (iΔ收集三角面点ξLIB(o) != 0) _exit(5);  // 980 000 triangles
-    meshOf(o)->totvert = INT_MAX;             // 2^31 records
-    std::vector<VertexLinks> links(2);
+  HostFixture host;
+  const int side = 700;  // 490 000 quads
+  HostFixture::MeshLayout layout;
+  for (int y = 0; y <= side; ++y)
+    for (int x = 0; x <= side; ++x) layout.positions.push_back({float(x), float(y), 0});
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) {
+      const uint32_t a = uint32_t(y * (side + 1) + x);
+      layout.polygons.push_back({a, a + 1, a + 2 + uint32_t(side), a + 1 + uint32_t(side)});
+    }
+  Object* o = host.meshObject("Big", layout);
+  std::vector<Vi> faces{{1}};
+  std::vector<VertexLinks> links(2);
+  int32_t triangles = -1;
+  {
+    FailAllocationsFrom failing(size_t{1} << 20);  // every table the size of the mesh
+    Δ收集面点ξLIB(o, faces);                        // 490 000 lists
+    triangles = iΔ收集三角面点ξLIB(o);               // 980 000 triangles
+    meshOf(o)->totvert = INT_MAX;                   // 2^31 records
     ΔΔ收集连点点面LIB(o, links);
-    if (!links.empty()) _exit(6);
-    _exit(0);
-  };
-  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
-#endif
+  }
+  EXPECT_TRUE(faces.empty());
+  EXPECT_EQ(triangles, 0);
+  EXPECT_TRUE(links.empty());
 }
 
 }  // namespace
