@@ -6,7 +6,8 @@
 //   DeepShuffled: the same chain in shuffled memory order, so that the keys' pointer order
 //                 is no tree order (the plain algorithm's copies then cascade: it is timed
 //                 up to 1 000 deep only).
-// A chain of n holds n(n-1)/2 nested records.
+// A chain of n holds n(n-1)/2 nested records; the deep chain is also timed against its
+// memory floor, the allocations of those records alone.
 // The run ends with a table of times, the growth exponent between sizes and the ratio
 // plain / library, and the heap the deep registries hold. The tests hold the registry to
 // the plain algorithm record for record. The library's console goes to /dev/null.
@@ -80,6 +81,42 @@ void plainBuild(benchmark::State& state, Shape shape) {
   }
 }
 
+// The memory floor of a deep chain: only the allocations its nested records make (one list
+// of one record per level, of the registry record's size), filled and released as a build
+// fills them and the next build releases them; no look-ups, no walk.
+struct FloorRecord {
+  void* o = nullptr;
+  void* parent = nullptr;
+  float matrix[16] = {};
+  std::vector<FloorRecord> nested;
+};
+
+void floorBuild(benchmark::State& state) {
+  const int n = int(state.range(0));
+  std::vector<FloorRecord> keys;
+  for (auto _ : state) {
+    for (FloorRecord& key : keys)  // released level by level, as the registry does
+      for (std::vector<FloorRecord> level = std::move(key.nested); !level.empty();) {
+        std::vector<FloorRecord> below = std::move(level.front().nested);
+        level = std::move(below);
+      }
+    keys.assign(size_t(n - 1), FloorRecord{});
+    for (int k = 0; k + 1 < n; ++k) {
+      std::vector<FloorRecord>* at = &keys[size_t(k)].nested;
+      for (int depth = k + 1; depth + 1 < n; ++depth) {
+        at->emplace_back().o = at;
+        at = &at->back().nested;
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  for (FloorRecord& key : keys)
+    for (std::vector<FloorRecord> level = std::move(key.nested); !level.empty();) {
+      std::vector<FloorRecord> below = std::move(level.front().nested);
+      level = std::move(below);
+    }
+}
+
 void BM_WideLibrary(benchmark::State& state) { libraryBuild(state, Shape::Wide); }
 void BM_WideStraightforward(benchmark::State& state) { plainBuild(state, Shape::Wide); }
 void BM_DeepLibrary(benchmark::State& state) { libraryBuild(state, Shape::Deep); }
@@ -93,6 +130,7 @@ const std::vector<int> kDeep = {300, 1000, 3000};
 BENCHMARK(BM_WideLibrary)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WideStraightforward)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepLibrary)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(floorBuild)->Name("BM_DeepFloor")->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepStraightforward)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepShuffledLibrary)->Arg(300)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeepShuffledStraightforward)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -147,6 +185,26 @@ void printTable(std::ostream& out, const MedianReporter& reporter, const std::st
       << ", plain " << overall("Straightforward") << "\n";
 }
 
+// The deep chain's time beside its memory floor (BM_DeepFloor): what is left above the
+// floor is the library's own work.
+void printFloor(std::ostream& out, const MedianReporter& reporter) {
+  out << "Deep against its memory floor (the nested records' allocations alone)\n  " << std::setw(8) << "n"
+      << std::setw(14) << "library ms" << std::setw(12) << "floor ms" << std::setw(14) << "library/floor\n";
+  double firstFloor = 0, lastFloor = 0;
+  for (int n : kDeep) {
+    const std::string size = std::to_string(n);
+    const auto lib = reporter.times.find("BM_DeepLibrary/" + size), floor = reporter.times.find("BM_DeepFloor/" + size);
+    if (lib == reporter.times.end() || floor == reporter.times.end()) continue;
+    if (n == kDeep.front()) firstFloor = floor->second;
+    if (n == kDeep.back()) lastFloor = floor->second;
+    out << "  " << std::setw(8) << n << std::setw(14) << std::setprecision(3) << lib->second << std::setw(12)
+        << floor->second << std::setw(13) << std::setprecision(2) << lib->second / floor->second << "\n";
+  }
+  if (firstFloor > 0 && lastFloor > 0)
+    out << "  floor exponent " << kDeep.front() << " to " << kDeep.back() << ": " << std::setprecision(2)
+        << std::log(lastFloor / firstFloor) / std::log(double(kDeep.back()) / kDeep.front()) << "\n";
+}
+
 // The heap a built registry holds, per deep chain length, beside the plain algorithm's.
 void printDeepMemory(std::ostream& out) {
   out << "Deep registry memory\n  " << std::setw(8) << "n" << std::setw(12) << "records" << std::setw(14) << "library MB"
@@ -182,6 +240,7 @@ int main(int argc, char** argv) {
         printTable(out, reporter, "Wide", kWide);
         printTable(out, reporter, "Deep", kDeep);
         printTable(out, reporter, "DeepShuffled", kDeep);
+        printFloor(out, reporter);
         printDeepMemory(out);
       });
 }
