@@ -189,7 +189,7 @@ void printTable(std::ostream& out, const MedianReporter& reporter, const std::st
 // floor is the library's own work.
 void printFloor(std::ostream& out, const MedianReporter& reporter) {
   out << "Deep against its memory floor (the nested records' allocations alone)\n  " << std::setw(8) << "n"
-      << std::setw(14) << "library ms" << std::setw(12) << "floor ms" << std::setw(14) << "library/floor\n";
+      << std::setw(14) << "library ms" << std::setw(12) << "floor ms" << std::setw(16) << "library/floor\n";
   double firstFloor = 0, lastFloor = 0;
   for (int n : kDeep) {
     const std::string size = std::to_string(n);
