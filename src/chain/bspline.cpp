@@ -129,17 +129,17 @@ void sampleBSpline(int32_t pointCount, int32_t sampleLimit, const Vv* points, co
   const int32_t n = std::min(pointCount, points != nullptr ? toInt32(points->size()) : 0);
   const int64_t withEnd = static_cast<int64_t>(n) + 1;
   if (withEnd > sampleLimit) {
-    console::print("!!! i网点数 > i最大点数sum   %d   %d   \n", static_cast<int32_t>(withEnd), sampleLimit);
+    text::console::print("!!! i网点数 > i最大点数sum   %d   %d   \n", static_cast<int32_t>(withEnd), sampleLimit);
     return;
   }
   if (withEnd < 3) {
-    console::print(" !!!i网点数 < 3   %d  \n", static_cast<int32_t>(withEnd));
+    text::console::print(" !!!i网点数 < 3   %d  \n", static_cast<int32_t>(withEnd));
     return;
   }
   const size_t count = static_cast<size_t>(n);
   const v* p = points->data();
   for (size_t i = 0; i < count; ++i)
-    if (p[i].y > kFarY) console::print("大于y=  %f    \n", static_cast<double>(p[i].y));
+    if (p[i].y > kFarY) text::console::print("大于y=  %f    \n", static_cast<double>(p[i].y));
 
   std::unique_ptr<AugmentedSystem> made;
   try {

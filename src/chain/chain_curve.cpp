@@ -53,13 +53,13 @@ void storeNodeStartTimes(bNode* node) {
   for (size_t j = 0; j < times.size(); ++j) {
     IDProperty* element = collectionElement(starts, static_cast<int32_t>(j));
     if (element == nullptr) {
-      console::print("没有这个 idx   %d   \n", 0);
+      text::console::print("没有这个 idx   %d   \n", 0);
       continue;
     }
     IDProperty* idx = elementMember(node, element, kClockValue, IDP_INT);
     if (!properties::setIntValue(idx, times[j])) continue;  // a member of another type is left alone
-    console::print(" idp2=  %d \n", low32(idx));
-    console::print("  Liξ开始时刻 L= %d   \n", times[j]);
+    text::console::print(" idp2=  %d \n", low32(idx));
+    text::console::print("  Liξ开始时刻 L= %d   \n", times[j]);
   }
 }
 
@@ -70,7 +70,7 @@ void storeCurvePoints(bNode* node, const Object* object, size_t i, float* curveL
   if (cache == nullptr) return;
   IDProperty* element = collectionElement(cache, static_cast<int32_t>(i));
   if (element == nullptr) {
-    console::print("  idp==NULL %d  \n", 0);
+    text::console::print("  idp==NULL %d  \n", 0);
     return;
   }
   IDProperty* points = properties::findByWideName(element, kCurvePoints);
@@ -82,7 +82,7 @@ void storeCurvePoints(bNode* node, const Object* object, size_t i, float* curveL
     toWorld(object, rotations[j], curveRotations + 3 * j);
     IDProperty* point = collectionElement(points, static_cast<int32_t>(j));
     if (point == nullptr) {
-      console::print("没有  fvp3loc 属性  idp3= %d   idp4=%d   i曲线点序=%d    \n", 0, 0, static_cast<int32_t>(j));
+      text::console::print("没有  fvp3loc 属性  idp3= %d   idp4=%d   i曲线点序=%d    \n", 0, 0, static_cast<int32_t>(j));
       continue;
     }
     properties::writeFloat3(elementMember(node, point, kKeyLocation, IDP_ARRAY), locations[j].data());
@@ -125,7 +125,7 @@ void computeChainCurve(bNode* node, const Object* object, int32_t objectIndex, i
     prepareCurveEntry(i, pointCount > 0 ? static_cast<size_t>(pointCount) : 0);
     sampleBSpline(keyCountOf(keys), limit, &keys, &nodeTimes, &locCurve(i));
     locCurve(i).push_back(keys.back());
-    diagnostics::printV(console::gbk("最后一个 LOC="), keys.back());
+    diagnostics::printV(text::console::gbk("最后一个 LOC="), keys.back());
     sampleBSpline(keyCountOf(eulers), limit, &eulers, &nodeTimes, &eulerCurve(i));
     eulerCurve(i).push_back(eulers.empty() ? v() : eulers.back());
   } catch (...) {  // no memory for the curve lists: nothing more is done

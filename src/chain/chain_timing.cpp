@@ -176,7 +176,7 @@ void updateChainTimes(const bNodeTree* tree, bNode* node) {
   try {
     bNode* start = findChainStart(node);
     if (start == nullptr) {
-      console::print(" 找不到开始节点    \n");
+      text::console::print(" 找不到开始节点    \n");
       return;
     }
     TimingPass pass(tree);

@@ -68,9 +68,9 @@ class ChainWalk {
   bool visit(bNode* target) {
     IDProperty* nodeTime = nodeInt(target, kNodeTime);
     IDProperty* nodeIndex = nodeInt(target, kNodeIndex);
-    console::print(" idp从开始第几个节点  %d  \n", low32(nodeIndex));
+    text::console::print(" idp从开始第几个节点  %d  \n", low32(nodeIndex));
     if (!isKeyNode(target)) {
-      console::print("不是类型    \n");
+      text::console::print("不是类型    \n");
       setValue(nodeIndex, keyIndex_);
       return false;
     }
@@ -85,7 +85,7 @@ class ChainWalk {
     clock_ = framesPlus(clock_, time);
     keyIndex_ = framesPlus(keyIndex_, 1);
     const int labelLength = static_cast<int>(strnlen(target->label, sizeof target->label));
-    console::print("iξ时刻nowι_   %d   从开始第几个loc= %d   %.*s\n", clock_, keyIndex_, labelLength, target->label);
+    text::console::print("iξ时刻nowι_   %d   从开始第几个loc= %d   %.*s\n", clock_, keyIndex_, labelLength, target->label);
     setValue(nodeIndex, keyIndex_);
     return true;
   }
@@ -119,10 +119,10 @@ void countChainKeys(const bNodeTree* tree, bNode* node, int32_t objectCount, int
       const IDProperty* element = collectionElement(record, object);
       Key key;
       if (!readKey(element, key)) {
-        console::print("开始节点 没有 fvp3loc 属性  \n");
+        text::console::print("开始节点 没有 fvp3loc 属性  \n");
         continue;
       }
-      console::print("第一个rot =   %f    %f   %f    \n", key.euler[0], key.euler[1], key.euler[2]);
+      text::console::print("第一个rot =   %f    %f   %f    \n", key.euler[0], key.euler[1], key.euler[2]);
       appendKey(object, key.location, key.euler);
     }
     walk.walk(start);

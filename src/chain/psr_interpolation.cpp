@@ -67,7 +67,7 @@ bool cachedClock(const CurveCacheSlot& cache, int32_t& base) {
   const IDProperty* clocks = properties::findByWideName(cache.node->prop, kNodeClock);
   if (clocks == nullptr) return false;
   if (cache.nodeIndex == -1) {
-    console::print("ip从开始第几个节点==-1 ");
+    text::console::print("ip从开始第几个节点==-1 ");
     return false;
   }
   const IDProperty* element = collectionElement(clocks, cache.nodeIndex);
@@ -88,7 +88,7 @@ bool readCachedPoint(const CurveCacheSlot& cache, int32_t h, int32_t base, const
   if (points == nullptr || points->type != IDP_IDPARRAY) return true;
   const IDProperty* point = collectionElement(points, framesMinus(framesPlus(base, h), 1));
   if (point == nullptr) {
-    console::print(missingPoint, h, base);
+    text::console::print(missingPoint, h, base);
     return false;
   }
   readFloat3(properties::findByWideName(point, member), value);

@@ -10,8 +10,8 @@ namespace {
 
 void printMatrixRows(const float matrix[4][4]) {
   for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) console::print("  %f  ", matrix[i][j]);
-    console::print("\n");
+    for (int j = 0; j < 4; ++j) text::console::print("  %f  ", matrix[i][j]);
+    text::console::print("\n");
   }
 }
 
@@ -21,33 +21,33 @@ void printObjectMatrices(const Object* object) {
   // ID.name is printed within its 66 bytes, terminated or not.
   const char* name = object->id.name;
   const int width = static_cast<int>(strnlen(name, sizeof object->id.name));
-  console::print("%.*s o->obmat＝ \n", width, name);
+  text::console::print("%.*s o->obmat＝ \n", width, name);
   printMatrixRows(object->obmat);
-  console::print("%.*s o->imat \n", width, name);
+  text::console::print("%.*s o->imat \n", width, name);
   printMatrixRows(object->imat);
   float inverse[4][4] = {};
   math::invert4x4(object->obmat, inverse);  // a singular matrix prints what the elimination left
-  console::print("%.*s f44反 \n", width, name);
+  text::console::print("%.*s f44反 \n", width, name);
   printMatrixRows(inverse);
-  console::print("－－－－－－－－－－－－－\n");
+  text::console::print("－－－－－－－－－－－－－\n");
 }
 
 void printFirstMeshElements(const Object* object) {
   const Mesh* mesh = host::meshOf(object);
   if (mesh == nullptr) return;  // an object without data has no elements to show
-  console::print("mesh->totvert＝%d  totselect=%d\n", mesh->totvert, mesh->totselect);
+  text::console::print("mesh->totvert＝%d  totselect=%d\n", mesh->totvert, mesh->totselect);
   // An array that is missing although its count is positive is left out like a short one.
   if (mesh->totvert > 0 && mesh->mvert != nullptr) {
     const float* co = mesh->mvert[0].co;
-    console::print("Lmv->%f  %f  %f\n", co[0], co[1], co[2]);
+    text::console::print("Lmv->%f  %f  %f\n", co[0], co[1], co[2]);
   }
   if (mesh->totedge > 1 && mesh->medge != nullptr) {
     const MEdge& edge = mesh->medge[1];
-    console::print("Lme->%d  %d\n", static_cast<int32_t>(edge.v1), static_cast<int32_t>(edge.v2));
+    text::console::print("Lme->%d  %d\n", static_cast<int32_t>(edge.v1), static_cast<int32_t>(edge.v2));
   }
   if (mesh->totpoly > 0 && mesh->mpoly != nullptr) {
     const MPoly& poly = mesh->mpoly[0];
-    console::print("Lmp->%d  %d  %d\n", poly.loopstart, poly.totloop, poly.mat_nr);
+    text::console::print("Lmp->%d  %d  %d\n", poly.loopstart, poly.totloop, poly.mat_nr);
   }
 }
 

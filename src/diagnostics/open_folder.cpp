@@ -8,7 +8,7 @@ namespace kovra::diagnostics {
 
 intptr_t openFolder(const char* path) {
   try {
-    console::print(" c文件夹路径= %s \n", path != nullptr ? path : "(null)");
+    text::console::print(" c文件夹路径= %s \n", path != nullptr ? path : "(null)");
     if (path == nullptr || *path == '\0') return kOpenFileNotFound;
     std::fflush(stdout);  // the line comes before anything the opener prints
     return shellOpen(path);

@@ -222,7 +222,7 @@ void nestAll() {
 }
 
 void printRebuildLine() {
-  console::narrow() << console::gbk("ΔΔ再建父子嵌套关系 Do父Vpare子相对父ιGG.size") << gRegistry.size() << std::endl;
+  text::console::narrow() << text::console::gbk("ΔΔ再建父子嵌套关系 Do父Vpare子相对父ιGG.size") << gRegistry.size() << std::endl;
 }
 
 // Adds the record, or throws std::bad_alloc with the registry unchanged.
@@ -242,7 +242,7 @@ void addOrThrow(Object* child) {
       state.children.erase(slot);
       throw;
     }
-    console::print("在原来子物,再添加一个 =%.*s    父=%.*s   size= %d\n", printedLength(child->id.name), child->id.name,
+    text::console::print("在原来子物,再添加一个 =%.*s    父=%.*s   size= %d\n", printedLength(child->id.name), child->id.name,
                    printedLength(parent->id.name), parent->id.name, keyCount());
     return;
   }
@@ -259,7 +259,7 @@ void addOrThrow(Object* child) {
     gRegistry.erase(entry);
     throw;
   }
-  console::print("添加了一个子物体=%.*s   父=%.*s   size= %d\n", printedLength(child->id.name), child->id.name,
+  text::console::print("添加了一个子物体=%.*s   父=%.*s   size= %d\n", printedLength(child->id.name), child->id.name,
                  printedLength(parent->id.name), parent->id.name, keyCount());
 }
 
@@ -313,17 +313,17 @@ void addChild(Object* child) noexcept {
 }
 
 void clear() noexcept {
-  console::print("ΔΔ清空父子层级GGLIB  size=%d  \n", keyCount());
+  text::console::print("ΔΔ清空父子层级GGLIB  size=%d  \n", keyCount());
   dropEverything();
 }
 
 void removeParent(const Object* object) noexcept {
   for (auto entry = gRegistry.begin(); entry != gRegistry.end();) {
-    console::print("总父=%.*s   \n", printedLength(entry->first->id.name), entry->first->id.name);
+    text::console::print("总父=%.*s   \n", printedLength(entry->first->id.name), entry->first->id.name);
     if (entry->first == object) {
       gKeys.erase(object);
       entry = gRegistry.erase(entry);
-      console::print("删除这个物件从父子层级   %.*s   \n", printedLength(object->id.name), object->id.name);
+      text::console::print("删除这个物件从父子层级   %.*s   \n", printedLength(object->id.name), object->id.name);
     } else {
       ++entry;
     }
@@ -339,7 +339,7 @@ void rebuildNesting() noexcept {
 }
 
 void buildFromScene(const bContext* context) noexcept {
-  console::print(" ΔΔ场景建立父子LIB   \n");
+  text::console::print(" ΔΔ场景建立父子LIB   \n");
   clear();
   try {
     if (const Scene* scene = context->data.scene)

@@ -17,7 +17,7 @@ std::vector<Object*>* childrenOf(const Scene* scene, const Object* parent) noexc
       Object* object = base->object;
       if (object == nullptr || object->parent != parent) continue;
       found->push_back(object);
-      console::print("添加了一个物体  %.*s\n", printedLength(object->id.name), object->id.name);
+      text::console::print("添加了一个物体  %.*s\n", printedLength(object->id.name), object->id.name);
     }
     return found.release();
   } catch (const std::exception&) {
@@ -27,7 +27,7 @@ std::vector<Object*>* childrenOf(const Scene* scene, const Object* parent) noexc
 
 std::vector<Object*>* objectsNamedIn(const IDProperty* group, const Scene* scene) noexcept {
   if (group == nullptr) {
-    console::print("找不到属性");
+    text::console::print("找不到属性");
     return nullptr;
   }
   try {
@@ -35,12 +35,12 @@ std::vector<Object*>* objectsNamedIn(const IDProperty* group, const Scene* scene
     for (const Base* base : host::linksOf<const Base>(&scene->base)) {
       Object* object = base->object;
       if (object == nullptr) continue;
-      console::print("场景物名=  %.*s\n", printedLength(object->id.name), object->id.name);
+      text::console::print("场景物名=  %.*s\n", printedLength(object->id.name), object->id.name);
       for (const IDProperty* member : host::linksOf<const IDProperty>(&group->data.group)) {
-        console::print("s属性名=  %.*s\n", printedLength(member->name), member->name);
+        text::console::print("s属性名=  %.*s\n", printedLength(member->name), member->name);
         if (nameIn(member->name) == nameIn(object->id.name)) {
           found->push_back(object);
-          console::print("找到了一个物体  %.*s\n", printedLength(object->id.name), object->id.name);
+          text::console::print("找到了一个物体  %.*s\n", printedLength(object->id.name), object->id.name);
           break;
         }
       }

@@ -18,7 +18,7 @@ Key* shapeKeysOf(const Object* object) {
     case OB_CURVE:
       return object->data != nullptr ? static_cast<const Curve*>(object->data)->key : nullptr;
     default:
-      console::print("error type   %d \n", object->type);
+      text::console::print("error type   %d \n", object->type);
       return nullptr;
   }
 }
@@ -67,7 +67,7 @@ void firstPolygonVertices(const Object* object, int32_t* out) {
     if (!positions.contains(corners.loops[i].v)) return;
   for (int32_t i = 0; i < corners.count; ++i) {
     out[i] = static_cast<int32_t>(corners.loops[i].v);
-    console::print("面点ξ为=  %d \n", out[i]);
+    text::console::print("面点ξ为=  %d \n", out[i]);
   }
 }
 
@@ -75,7 +75,7 @@ float keyCoordinate(int32_t vertex, int32_t axis, const Object* object, int32_t 
   const KeyBlock* block = keyBlock(object, keyIndex);
   const float* position = keyPositions(block).at(vertex);
   if (object == nullptr || position == nullptr || axis < 0 || axis > 2) {
-    console::print("没有!o||!kbA\n");
+    text::console::print("没有!o||!kbA\n");
     return -1.0f;
   }
   return position[axis];
@@ -86,7 +86,7 @@ void copyPositionsTo(const Object* object, int32_t keyIndex, float** out) {
   const int32_t count = mesh != nullptr ? mesh->totvert : 0;
   const KeyBlock* block = keyBlock(object, keyIndex);
   const int nameLength = block != nullptr ? static_cast<int>(strnlen(block->name, sizeof block->name)) : 0;
-  console::print("返回kbA==  %.*s %.*s\n", nameLength, block != nullptr ? block->name : "",
+  text::console::print("返回kbA==  %.*s %.*s\n", nameLength, block != nullptr ? block->name : "",
                  idNameLength(object->id), object->id.name);
   for (int32_t i = 0; i < count; ++i) {
     const float* from = vertexPosition(mesh, block, i);
@@ -102,7 +102,7 @@ void copyPositionsFlat(const Object* object, int32_t keyIndex, float* out) {
   if (mesh == nullptr) return;
   const int64_t count = std::max<int32_t>(0, mesh->totvert);
   const KeyBlock* block = keyIndex == kNoKey ? nullptr : keyBlock(object, keyIndex);
-  console::print("id名= %.*s\n", idNameLength(mesh->id), mesh->id.name);
+  text::console::print("id名= %.*s\n", idNameLength(mesh->id), mesh->id.name);
   // The rows the block holds are its data as it lies (12 bytes a row, like `out`): one
   // copy. The rows past them come from the mesh, where it has them.
   const PositionView fromBlock = keyPositions(block).prefix(count);
@@ -114,7 +114,7 @@ void copyPositionsFlat(const Object* object, int32_t keyIndex, float* out) {
 void printKeyBlock(const Object* object, int32_t keyIndex) {
   const PositionView positions = keyPositions(keyBlock(object, keyIndex));
   for (int64_t i = 0; i < positions.size(); ++i)
-    for (int c = 0; c < 3; ++c) console::print("C__kb->data=%f\n", positions.row(i)[c]);
+    for (int c = 0; c < 3; ++c) text::console::print("C__kb->data=%f\n", positions.row(i)[c]);
 }
 
 }  // namespace kovra::host

@@ -15,7 +15,7 @@ constexpr const char* kSourcePath = "src/kernel/CLIB_prop.cpp";
 
 // The kernel's assertions report and carry on: the host must not go down over a property.
 void assertionFailed(int line, const char* function, const char* expression) {
-  console::printError("BLI_assert failed: %s:%d, %s(), at '%s'\n", kSourcePath, line, function, expression);
+  text::console::printError("BLI_assert failed: %s:%d, %s(), at '%s'\n", kSourcePath, line, function, expression);
 }
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }

@@ -22,7 +22,7 @@ float directionAngle(float u, float v) {
   const float length = std::sqrt(u * u + v * v);
   const float r = std::acos(u / length);
   if (!(v < 0.0f)) return r;
-  console::print("y<=0\n");
+  text::console::print("y<=0\n");
   return static_cast<float>((kPi - static_cast<double>(r)) * 2.0 + static_cast<double>(r));
 }
 
@@ -37,7 +37,7 @@ bool circleThroughPoints(const float* p1, const float* p2, const float* p3, floa
     const float k2 = (p3[0] - p2[0]) / (p3[1] - p2[1]);
     const float gap = std::fabs(k1 - k2);
     if (static_cast<double>(gap) < kMinSlopeGap) {
-      console::print("三点不构成圆\n");
+      text::console::print("三点不构成圆\n");
       return false;
     }
   }

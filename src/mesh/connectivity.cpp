@@ -33,19 +33,19 @@ void appendPairs(std::vector<VertexLinks>& links, Vi VertexLinks::*list, std::ve
 // Vertex 35's walk as the console shows it: one line per x gathered at the third step, in
 // walk order with repeats, then the finished list.
 void traceWalk(const std::vector<VertexLinks>& links, int32_t i) {
-  std::ostream& out = console::narrow();
+  std::ostream& out = text::console::narrow();
   for (int32_t u : links[static_cast<size_t>(i)].ViEdge)
     for (int32_t w : links[static_cast<size_t>(u)].ViEdge) {
       if (w == i || w == u) continue;
       const Vi& third = links[static_cast<size_t>(w)].ViEdge;
       for (int32_t x : third)
-        out << third.size() << console::gbk(" i连点ξ2=") << w << console::gbk(" ViP3.push_back") << x << std::endl;
+        out << third.size() << text::console::gbk(" i连点ξ2=") << w << text::console::gbk(" ViP3.push_back") << x << std::endl;
     }
   const Vi& result = links[static_cast<size_t>(i)].ViP3;
-  out << console::gbk("i点ξ=") << i << console::gbk("  ViP3.size=") << result.size() << std::endl;
-  console::print("----vector %s＝ ------------------------\n", "ViP3");
-  for (int32_t e : result) console::print("Vi[ i ] =   %d     \n", e);
-  out << console::gbk("--------------------") << std::endl;
+  out << text::console::gbk("i点ξ=") << i << text::console::gbk("  ViP3.size=") << result.size() << std::endl;
+  text::console::print("----vector %s＝ ------------------------\n", "ViP3");
+  for (int32_t e : result) text::console::print("Vi[ i ] =   %d     \n", e);
+  out << text::console::gbk("--------------------") << std::endl;
 }
 
 }  // namespace

@@ -247,7 +247,7 @@ PositionView meshPositions(const Object* object, const Mesh* mesh, int32_t keyIn
   return host::keyPositions(block).prefix(std::max<int32_t>(0, mesh->totvert));
 }
 
-void printListSize() { console::print("V面序Vi面点ξ.size()=%d  \n", 0); }
+void printListSize() { text::console::print("V面序Vi面点ξ.size()=%d  \n", 0); }
 
 }  // namespace
 
@@ -348,7 +348,7 @@ void centresAndNormals(const Object* object, bool triangles, bool world, int32_t
     }
   } else {
     printListSize();
-    console::narrow() << console::gbk("V面序Vi面点ξ= ") << faces.count << std::endl;
+    text::console::narrow() << text::console::gbk("V面序Vi面点ξ= ") << faces.count << std::endl;
   }
   Output out{centres, normals, world, {}};
   if (world) std::copy(&object->obmat[0][0], &object->obmat[0][0] + 16, &out.m[0][0]);

@@ -43,9 +43,9 @@ void appendCreationLine(const bNode* owner, const char* name8) {
     if (owner != nullptr) {
       appendEscaped(line, std::string_view(owner->label, strnlen(owner->label, sizeof owner->label)));
     } else {
-      line = console::gbk("未知寄主");
+      line = text::console::gbk("未知寄主");
     }
-    line += console::gbk("  属性->");
+    line += text::console::gbk("  属性->");
     appendEscaped(line, text::utf8ToOem(name8));
     appendLogLine(logPath(), line);
   } catch (...) {

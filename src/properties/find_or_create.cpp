@@ -15,7 +15,7 @@ constexpr int16_t kCreatedFlags = 0x80 | 0x01;
 
 // The node shows what it holds: a node that receives a property is labelled with its name.
 void relabelWithName(bNode* node) {
-  console::print("n->label= %.*s  \n", static_cast<int>(strnlen(node->label, sizeof node->label)), node->label);
+  text::console::print("n->label= %.*s  \n", static_cast<int>(strnlen(node->label, sizeof node->label)), node->label);
   if (std::strncmp(node->label, node->name, sizeof node->label) == 0) return;
   const size_t length = strnlen(node->name, sizeof node->label - 1);
   std::memcpy(node->label, node->name, length);
@@ -31,7 +31,7 @@ kernel::IDPropertyTemplate initialValue() {
 
 // "<text><data.val><name in the OEM code page>" and a line end on the narrow stream.
 void reportAdded(const char* text, const IDProperty& member, const std::string& name8) {
-  console::narrow() << console::gbk(text) << member.data.val << text::utf8ToOem(name8.c_str()) << std::endl;
+  text::console::narrow() << text::console::gbk(text) << member.data.val << text::utf8ToOem(name8.c_str()) << std::endl;
 }
 
 }  // namespace
@@ -47,10 +47,10 @@ void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* n
   if (*groupSlot != nullptr) *out = kernel::findMember(*groupSlot, stored.c_str());
   if (*out != nullptr || !create) return;
 
-  console::print("idpω是 NULL   %d ", 0);
+  text::console::print("idpω是 NULL   %d ", 0);
   if (owner != nullptr) relabelWithName(owner);
-  console::imbueWideChinese();
-  console::printWide(std::wstring(L"要找的字=") + name + L"\n");
+  text::console::imbueWideChinese();
+  text::console::printWide(std::wstring(L"要找的字=") + name + L"\n");
 
   *out = kernel::IDP_New(static_cast<char>(type), initialValue(), name8.c_str());
   if (*out == nullptr) return;  // out of memory
@@ -73,14 +73,14 @@ void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* n
 void ensureDictionaryProperty(ID id) {
   const bool hadGroup = id.properties != nullptr;
   if (!hadGroup) {
-    console::print("  idp==NULL %d  \n", 0);
-    console::print("  idp==NULL %d  \n", 0);
+    text::console::print("  idp==NULL %d  \n", 0);
+    text::console::print("  idp==NULL %d  \n", 0);
   }
   IDProperty* member = nullptr;
   findOrCreateProperty(nullptr, &id.properties, L"ip属性", &member, true, IDP_INT);
   int32_t value = 0;  // a member that holds no whole number prints 0
   intValue(member, value);
-  console::print("创建了属性   %d      \n", value);
+  text::console::print("创建了属性   %d      \n", value);
   // A group made here hangs off this copy of the header only: nothing else can reach it.
   if (!hadGroup) {
     if (id.properties != nullptr)

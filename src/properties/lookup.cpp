@@ -13,7 +13,7 @@ namespace {
 
 bool reportNullGroup(const IDProperty* group) {
   if (group != nullptr) return false;
-  console::print("  idp==NULL %d  \n", 0);
+  text::console::print("  idp==NULL %d  \n", 0);
   return true;
 }
 
@@ -49,26 +49,26 @@ IDProperty* findByWideNameListing(const IDProperty* group, const wchar_t* name) 
   const bool named = text::wideToUtf8(name, name8);
   for (IDProperty* member : host::linksOf<IDProperty>(&group->data.group)) {
     const std::string stored = nameOf(*member);
-    console::print(" 拥有的属性 = %s   %s  \n", text::utf8ToOem(stored.c_str()).c_str(), stored.c_str());
+    text::console::print(" 拥有的属性 = %s   %s  \n", text::utf8ToOem(stored.c_str()).c_str(), stored.c_str());
     if (named && kernel::hasName(*member, name8.c_str())) return member;
   }
   const auto address = reinterpret_cast<uintptr_t>(group->data.group.first);
-  console::print("  lb->first=  %d \n", static_cast<int32_t>(static_cast<uint32_t>(address)));
+  text::console::print("  lb->first=  %d \n", static_cast<int32_t>(static_cast<uint32_t>(address)));
   return nullptr;
 }
 
 int32_t listMembers(const IDProperty* group) {
   if (group == nullptr) return 0;
-  forEachMember(group, [](const IDProperty& member) { console::print("有属性=  %s\n", nameOf(member).c_str()); });
-  console::print("---------------------------------------------------------- \n");
+  forEachMember(group, [](const IDProperty& member) { text::console::print("有属性=  %s\n", nameOf(member).c_str()); });
+  text::console::print("---------------------------------------------------------- \n");
   return 0;
 }
 
 int32_t listAndCountMembers(const IDProperty* group) {
   if (group == nullptr) return 0;
   const int32_t count =
-      forEachMember(group, [](const IDProperty& member) { console::print("c＝%s\n", nameOf(member).c_str()); });
-  console::print("i计＝%d\n", count);
+      forEachMember(group, [](const IDProperty& member) { text::console::print("c＝%s\n", nameOf(member).c_str()); });
+  text::console::print("i计＝%d\n", count);
   return 0;
 }
 

@@ -17,7 +17,7 @@ using properties::memberOf;
 IDProperty* recordedCount(const Object* object, int32_t& value) {
   IDProperty* count = memberOf(object->id.properties, "iO");
   if (properties::intValue(count, value)) return count;
-  console::print("没有idp找\n");
+  text::console::print("没有idp找\n");
   return nullptr;
 }
 
@@ -38,7 +38,7 @@ void forgetPointCount(const Object* object) {
 void recordPointCount(const Object* object) {
   const IDProperty* group = object->id.properties;
   if (memberOf(memberOf(memberOf(group, "f_oA"), "fWeight"), "1") == nullptr) {
-    console::print("C__ΔΔ物记录点数没有idp找\n");
+    text::console::print("C__ΔΔ物记录点数没有idp找\n");
     return;
   }
   IDProperty* record = memberOf(group, "sO");
@@ -53,23 +53,23 @@ Object* otherRecordedObject(const Object* object) {
   if (properties::intValue(memberOf(group, "oA"), address))
     return reinterpret_cast<Object*>(static_cast<intptr_t>(address));  // sign-extended
   memberOf(group, "oS");  // looked for as well; what it holds changes nothing
-  console::print("C__oΔΔ返回物体指针没有idp找\n");
+  text::console::print("C__oΔΔ返回物体指针没有idp找\n");
   return nullptr;
 }
 
 void printArrayRecord(const Object* object) {
   const IDProperty* test = memberOf(memberOf(object->id.properties, "f_oA"), "test");
   if (test == nullptr) {
-    console::print("C_ΔΔ打印记录idp没有找到\n");
+    text::console::print("C_ΔΔ打印记录idp没有找到\n");
     return;
   }
   double value;
   if (test->type == IDP_IDPARRAY) {
     for (const IDProperty& element : properties::collectionOf(test))
-      for (int32_t i = 0; properties::numberAt(&element, i, value); ++i) console::print("C_ΔΔ打印记录pointer2＝%f\n", value);
+      for (int32_t i = 0; properties::numberAt(&element, i, value); ++i) text::console::print("C_ΔΔ打印记录pointer2＝%f\n", value);
     return;
   }
-  for (int32_t k = 0; properties::numberAt(test, k, value); ++k) console::print("C_ΔΔ打印记录i维＝%f %d\n", value, 8);
+  for (int32_t k = 0; properties::numberAt(test, k, value); ++k) text::console::print("C_ΔΔ打印记录i维＝%f %d\n", value, 8);
 }
 
 void printAndSelectVertices(const Object* object) {
@@ -77,10 +77,10 @@ void printAndSelectVertices(const Object* object) {
   const int64_t count = host::vertexPositions(mesh).size();
   for (int64_t i = 0; i < count; ++i) {
     MVert& vertex = mesh->mvert[i];
-    console::print("此点i旗%d %f\n", vertex.flag, vertex.co[0]);
+    text::console::print("此点i旗%d %f\n", vertex.flag, vertex.co[0]);
     vertex.flag = 1;
   }
-  console::print("－－－－－－－－－－－－－－－\n");
+  text::console::print("－－－－－－－－－－－－－－－\n");
 }
 
 }  // namespace kovra::shapekey

@@ -14,7 +14,7 @@ namespace kovra::shapekey {
 void applyRecordedPosition(const Object* object, int32_t vertex, const float* position, int32_t keyIndex) {
   float* to = host::keyPositions(host::keyBlock(object, keyIndex)).at(vertex);
   if (to == nullptr) {
-    console::print("C==没有f3SK位置\n");
+    text::console::print("C==没有f3SK位置\n");
     return;
   }
   to[0] = position[0];
@@ -31,19 +31,19 @@ void applyActivePreset(const Object* object, int32_t keyIndex) {
   const IDProperty* byName = memberOf(settings, "MT");
   const IDProperty* active = memberOf(settings, "sActive");
   if (settings == nullptr) {
-    console::print("C=没有idpMeshS\n");
+    text::console::print("C=没有idpMeshS\n");
     return;
   }
   std::string_view activeName;
   if (!properties::stringOf(active, activeName)) {
-    console::print("C=没有idp激活的设置名\n");
+    text::console::print("C=没有idp激活的设置名\n");
     return;
   }
   const IDProperty* recorded = memberOf(memberOf(byName, std::string(activeName).c_str()), "sDict");
 
   KeyBlock* block = host::keyBlock(object, keyIndex);
   if (block == nullptr) return;
-  console::print("SK=%.*s\n", static_cast<int>(strnlen(block->name, sizeof block->name)), block->name);
+  text::console::print("SK=%.*s\n", static_cast<int>(strnlen(block->name, sizeof block->name)), block->name);
   if (recorded == nullptr || block->data == nullptr || object->type != OB_MESH) return;
 
   const properties::Collection items = properties::collectionOf(recorded);

@@ -39,7 +39,4 @@ void imbueWideChinese();
 
 }  // namespace text::console
 
-// The areas write console::print.
-namespace console = text::console;
-
 }  // namespace kovra

@@ -107,13 +107,13 @@ std::string separatorSide(const char* text, const char* separator, bool left) {
   const char mark = separator != nullptr ? separator[0] : '\0';
   size_t i = 0;
   while (i < whole.size()) {
-    console::print("c找  %c\n", whole[i]);
+    text::console::print("c找  %c\n", whole[i]);
     if (whole[i] == mark) break;
     ++i;
   }
   const std::string_view part = left ? whole.substr(0, i) : i < whole.size() ? whole.substr(i + 1) : std::string_view();
   std::string side = orWhenOutOfMemory([part]() { return std::string(part); }, std::string());
-  console::print("i位置  %d \n", static_cast<int>(i));
+  text::console::print("i位置  %d \n", static_cast<int>(i));
   return side;
 }
 
