@@ -192,41 +192,27 @@ BENCHMARK(BM_Walk)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// The library's console to /dev/null, the report to the original standard output, then the
-// time and growth table.
+// The runs, then the time and growth table.
 int main(int argc, char** argv) {
-  std::fflush(stdout);
-  const int report = dup(1);
-  const int sink = open("/dev/null", O_WRONLY);
-  if (report < 0 || sink < 0 || dup2(sink, 1) < 0) return 1;
-  __gnu_cxx::stdio_filebuf<char> buffer(report, std::ios::out);
-  std::ostream out(&buffer);
-
-  benchmark::Initialize(&argc, argv);
   kovra::bench::RatioReporter reporter;
-  reporter.SetOutputStream(&out);
-  reporter.SetErrorStream(&out);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  out << "\npass   shape     nodes      ms/pass   exponent (from the size before)\n";
-  const char* const kShapes[] = {"chain", "tree", "feeding"};
-  for (const char* pass : {"Timing", "Walk"})
-    for (int shape : {kChain, kTree, kFeeding}) {
-      double previousTime = 0, previousSize = 0;
-      for (int64_t n : {int64_t{250}, int64_t{1000}, int64_t{10000}, int64_t{100000}}) {
-        const std::string name = std::string("BM_") + pass + "/" + std::to_string(shape) + "/" + std::to_string(n);
-        if (reporter.times.count(name) == 0) continue;
-        const double ms = reporter.times[name];
-        out << "  " << std::left << std::setw(7) << pass << std::setw(8) << kShapes[shape] << std::right
-            << std::setw(8) << n << std::setw(12) << std::fixed << std::setprecision(3) << ms;
-        if (previousTime > 0)
-          out << std::setw(10) << std::setprecision(2) << std::log(ms / previousTime) / std::log(n / previousSize);
-        out << "\n";
-        previousTime = ms;
-        previousSize = static_cast<double>(n);
+  return kovra::bench::runSilenced(argc, argv, reporter, [](std::ostream&) {}, [&reporter](std::ostream& out) {
+    out << "\npass   shape     nodes      ms/pass   exponent (from the size before)\n";
+    const char* const kShapes[] = {"chain", "tree", "feeding"};
+    for (const char* pass : {"Timing", "Walk"})
+      for (int shape : {kChain, kTree, kFeeding}) {
+        double previousTime = 0, previousSize = 0;
+        for (int64_t n : {int64_t{250}, int64_t{1000}, int64_t{10000}, int64_t{100000}}) {
+          const std::string name = std::string("BM_") + pass + "/" + std::to_string(shape) + "/" + std::to_string(n);
+          if (reporter.times.count(name) == 0) continue;
+          const double ms = reporter.times[name];
+          out << "  " << std::left << std::setw(7) << pass << std::setw(8) << kShapes[shape] << std::right
+              << std::setw(8) << n << std::setw(12) << std::fixed << std::setprecision(3) << ms;
+          if (previousTime > 0)
+            out << std::setw(10) << std::setprecision(2) << std::log(ms / previousTime) / std::log(n / previousSize);
+          out << "\n";
+          previousTime = ms;
+          previousSize = static_cast<double>(n);
+        }
       }
-    }
-  out.flush();
-  benchmark::Shutdown();
-  return 0;
+  });
 }

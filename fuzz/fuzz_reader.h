@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "kovra/records.h"
 
 namespace kovra::fuzz {
 
@@ -28,5 +31,18 @@ struct Reader {
     return value;
   }
 };
+
+// polyCount + 1 faces over loopCount + 1 corners: mostly ranges inside the corners, some
+// with any int32 loopstart or totloop (negative, overflowing, past the corners).
+inline std::vector<MPoly> damagedFaces(Reader& in, int polyCount, int loopCount) {
+  std::vector<MPoly> polys(static_cast<size_t>(polyCount) + 1);
+  for (auto& poly : polys) {
+    const uint8_t shape = in.byte();
+    poly.loopstart = (shape & 0x80) ? in.int32() : in.byte() % (loopCount + 1);
+    const int room = poly.loopstart >= 0 && poly.loopstart <= loopCount ? loopCount - poly.loopstart : 8;
+    poly.totloop = (shape & 0x40) ? in.int32() : in.byte() % (room + 2);
+  }
+  return polys;
+}
 
 }  // namespace kovra::fuzz

@@ -49,13 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::vector<MLoop> loops(static_cast<size_t>(loopCount) + 1);
   for (auto& loop : loops) loop.v = anyIndex(in);
-  std::vector<MPoly> polys(static_cast<size_t>(polyCount) + 1);
-  for (auto& poly : polys) {
-    const uint8_t shape = in.byte();
-    poly.loopstart = (shape & 0x80) ? in.int32() : in.byte() % (loopCount + 1);
-    const int room = poly.loopstart >= 0 && poly.loopstart <= loopCount ? loopCount - poly.loopstart : 8;
-    poly.totloop = (shape & 0x40) ? in.int32() : in.byte() % (room + 2);
-  }
+  std::vector<MPoly> polys = damagedFaces(in, polyCount, loopCount);
 
   Mesh mesh{};
   std::strcpy(mesh.id.name, "MEFuzz");

@@ -27,12 +27,7 @@ using kovra::test::HostFixture;
 
 namespace {
 
-IDProperty* member(const IDProperty* group, const std::string& name) {
-  if (group == nullptr) return nullptr;
-  for (auto* m = static_cast<IDProperty*>(group->data.group.first); m != nullptr; m = m->next)
-    if (name == m->name) return m;
-  return nullptr;
-}
+IDProperty* member(const IDProperty* group, const std::string& name) { return HostFixture::member(group, name); }
 
 constexpr int32_t kAbsent = -999;
 

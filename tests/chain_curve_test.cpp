@@ -285,12 +285,7 @@ TEST(ChainBetweenNodes, MidpointsAtTheEndsAndALineBetween) {
 
 // ---- ΔΔ计算本链节点曲线loc ----------------------------------------------------------------------
 
-IDProperty* member(const IDProperty* group, const std::string& name) {
-  if (group == nullptr) return nullptr;
-  for (auto* m = static_cast<IDProperty*>(group->data.group.first); m != nullptr; m = m->next)
-    if (name == m->name) return m;
-  return nullptr;
-}
+IDProperty* member(const IDProperty* group, const std::string& name) { return HostFixture::member(group, name); }
 
 IDProperty* element(const IDProperty* collection, int32_t index) {
   return static_cast<IDProperty*>(collection->data.pointer) + index;

@@ -23,12 +23,7 @@ using kovra::test::Vec3;
 
 namespace {
 
-IDProperty* member(const IDProperty* group, const std::string& name) {
-  if (group == nullptr) return nullptr;
-  for (auto* m = static_cast<IDProperty*>(group->data.group.first); m != nullptr; m = m->next)
-    if (name == m->name) return m;
-  return nullptr;
-}
+IDProperty* member(const IDProperty* group, const std::string& name) { return HostFixture::member(group, name); }
 
 // Sets an existing integer member.
 void setInt(const IDProperty* group, const std::string& name, int32_t value) {

@@ -265,6 +265,13 @@ IDProperty* HostFixture::element(IDProperty* collection, int32_t i) {
   return &static_cast<IDProperty*>(collection->data.pointer)[i];
 }
 
+IDProperty* HostFixture::member(const IDProperty* group, const std::string& name) {
+  if (group == nullptr) return nullptr;
+  for (auto* m = static_cast<IDProperty*>(group->data.group.first); m != nullptr; m = m->next)
+    if (name == m->name) return m;
+  return nullptr;
+}
+
 IDProperty* HostFixture::add(IDProperty* group, IDProperty* member) {
   appendLink(&group->data.group, member);
   ++group->len;

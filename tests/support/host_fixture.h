@@ -68,6 +68,8 @@ class HostFixture {
   IDProperty* collection(const std::string& name, int32_t count);
   // Element i of a collection (a property group in the collection's one buffer).
   static IDProperty* element(IDProperty* collection, int32_t i);
+  // The member of `group` named `name` (first in list order), or null; null group: null.
+  static IDProperty* member(const IDProperty* group, const std::string& name);
   // Appends `member` to `group` (tail rule) and counts it in group->len.
   IDProperty* add(IDProperty* group, IDProperty* member);
   // Gives a datablock a property group (created empty when none) and returns it.
