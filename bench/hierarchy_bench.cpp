@@ -165,7 +165,7 @@ void printTable(std::ostream& out, const MedianReporter& reporter, const std::st
   for (size_t i = 0; i < sizes.size(); ++i) {
     const std::string n = std::to_string(sizes[i]);
     const double lib = time("BM_" + family + "Library/" + n), plain = time("BM_" + family + "Straightforward/" + n);
-    auto exponent = [&](const std::string& which, double now) {
+    auto exponent = [&time, &family, &sizes, i](const std::string& which, double now) {
       if (i == 0) return std::string("-");
       const double before = time("BM_" + family + which + "/" + std::to_string(sizes[i - 1]));
       char text[16];
@@ -177,7 +177,7 @@ void printTable(std::ostream& out, const MedianReporter& reporter, const std::st
         << std::setw(11) << std::setprecision(1) << plain / lib << "\n";
   }
   const std::string first = std::to_string(sizes.front()), last = std::to_string(sizes.back());
-  auto overall = [&](const std::string& which) {
+  auto overall = [&time, &family, &first, &last, &sizes](const std::string& which) {
     const double before = time("BM_" + family + which + "/" + first), after = time("BM_" + family + which + "/" + last);
     return std::log(after / before) / std::log(double(sizes.back()) / sizes.front());
   };

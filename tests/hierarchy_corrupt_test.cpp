@@ -380,9 +380,9 @@ TEST_F(HierarchyCorrupt, RunningOutOfMemoryGivesTheNeutralAnswer) {
     std::function<void()> setup, step;
     std::function<void(bool refused)> check;
   } cases[] = {
-      {"ΔΔ场景添加单个o子到父GGLIB, a new parent", [&] { quietly([] { ΔΔ清空父子层级GGLIB(); }); },
-       [&] { ΔΔ场景添加单个o子到父GGLIB(nullptr, s.b); },
-       [&](bool refused) {
+      {"ΔΔ场景添加单个o子到父GGLIB, a new parent", [&quietly] { quietly([] { ΔΔ清空父子层级GGLIB(); }); },
+       [&s] { ΔΔ场景添加单个o子到父GGLIB(nullptr, s.b); },
+       [&s](bool refused) {
          ReferenceRegistry added;
          added.add(s.b);
          if (!refused || !registry().empty()) {
@@ -390,38 +390,38 @@ TEST_F(HierarchyCorrupt, RunningOutOfMemoryGivesTheNeutralAnswer) {
          }
        }},
       {"ΔΔ场景添加单个o子到父GGLIB, a known parent",
-       [&] {
-         quietly([&] {
+       [&quietly, &s] {
+         quietly([&s] {
            ΔΔ清空父子层级GGLIB();
            ΔΔ场景添加单个o子到父GGLIB(nullptr, s.b);
          });
        },
-       [&] { ΔΔ场景添加单个o子到父GGLIB(nullptr, s.d); },
-       [&](bool refused) {
+       [&s] { ΔΔ场景添加单个o子到父GGLIB(nullptr, s.d); },
+       [&s, &quietly](bool refused) {
          ReferenceRegistry expected;
          expected.add(s.b);
          if (!refused || differenceFrom(expected) != "") expected.add(s.d);
          EXPECT_EQ(differenceFrom(expected), "") << "all or nothing";
-         quietly([&] { ΔΔ场景添加单个o子到父GGLIB(nullptr, s.d); });
+         quietly([&s] { ΔΔ场景添加单个o子到父GGLIB(nullptr, s.d); });
          expected.add(s.d);
          EXPECT_EQ(differenceFrom(expected), "") << "the child index follows the lists";
        }},
       {"ΔΔ场景建立父子LIB", [] {}, buildScene,
-       [&](bool refused) {
+       [&built](bool refused) {
          if (!refused || !registry().empty()) {
            EXPECT_EQ(differenceFrom(built), "") << "all or nothing";
          }
        }},
       {"ΔΔ再建父子嵌套关系",
-       [&] {
-         quietly([&] {
+       [&quietly, &buildScene, &s] {
+         quietly([&buildScene, &s] {
            buildScene();
            ΔΔ删除这个物从父子层级GG(s.b);  // a stale copy of B's list stays nested in A's
            ΔΔ场景添加单个o子到父GGLIB(nullptr, s.c);
          });
        },
        [] { ΔΔ再建父子嵌套关系(); },
-       [&](bool refused) {
+       [&built, &s, &quietly](bool refused) {
          ReferenceRegistry expected = built;
          expected.remove(s.b);
          expected.add(s.c);
@@ -444,12 +444,12 @@ TEST_F(HierarchyCorrupt, RunningOutOfMemoryGivesTheNeutralAnswer) {
                EXPECT_FALSE(record.Vpare.empty()) << "the walk still sees itself below " << (record.o->id.name + 2);
              }
        }},
-      {"ΔΔ清空父子层级GGLIB", [&] { quietly(buildScene); }, [] { ΔΔ清空父子层级GGLIB(); },
+      {"ΔΔ清空父子层级GGLIB", [&quietly, &buildScene] { quietly(buildScene); }, [] { ΔΔ清空父子层级GGLIB(); },
        [](bool) { EXPECT_TRUE(registry().empty()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    everyFailurePoint(c.setup, c.step, [&](bool refused) {
+    everyFailurePoint(c.setup, c.step, [&c, &all](bool refused) {
       c.check(refused);
       EXPECT_EQ(unsoundness(all), "");
     });
@@ -457,14 +457,14 @@ TEST_F(HierarchyCorrupt, RunningOutOfMemoryGivesTheNeutralAnswer) {
 
   // The queries: a whole answer or null.
   Objects answer;
-  everyFailurePoint([] {}, [&] { answer.reset(VoΔΔ找子级(s.scene, s.a)); },
-                    [&](bool refused) {
+  everyFailurePoint([] {}, [&answer, &s] { answer.reset(VoΔΔ找子级(s.scene, s.a)); },
+                    [&answer, &s](bool refused) {
                       if (refused && answer == nullptr) return;
                       ASSERT_NE(answer, nullptr);
                       EXPECT_EQ(*answer, (std::vector<Object*>{s.b, s.d})) << "VoΔΔ找子级";
                     });
-  everyFailurePoint([] {}, [&] { answer.reset(VoΔΔ找属性里所有物(s.group, s.scene)); },
-                    [&](bool refused) {
+  everyFailurePoint([] {}, [&answer, &s] { answer.reset(VoΔΔ找属性里所有物(s.group, s.scene)); },
+                    [&answer, &s](bool refused) {
                       if (refused && answer == nullptr) return;
                       ASSERT_NE(answer, nullptr);
                       EXPECT_EQ(*answer, s.objects()) << "VoΔΔ找属性里所有物";

@@ -165,7 +165,7 @@ TEST_F(Hierarchy, RemovePrintsEveryKeyAndDropsOnlyTheParentEntry) {
   ΔΔ场景建立父子LIB(host.context(sceneOf({a, b, c, e, f})));
   quiet.stop();
   const std::vector<Object*> keys = sorted({a, b, e});
-  auto keyLines = [&] {
+  auto keyLines = [&keys] {
     std::string text;
     for (Object* key : keys) text += "总父=" + std::string(key->id.name) + "   \n";
     return text;

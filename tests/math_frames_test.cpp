@@ -106,7 +106,7 @@ TEST(MathFrames, ZeroPositionLeavesRowThreeAlone) {
 // else x), set axis i to the cross product of the next two cyclically and normalise it, then
 // re-derive axis r the same way: r = i + 1 by default, i + 2 when the text names that axis.
 m referenceFrame(v axes[3], int missing, bool named, const v& position) {
-  auto rederive = [&](int k) {
+  auto rederive = [axes](int k) {
     axes[k] = crossOf(axes[(k + 1) % 3], axes[(k + 2) % 3]);
     axes[k] = unguarded(axes[k]);
   };

@@ -398,7 +398,7 @@ std::vector<Vi> fan(const Mesh* me) {
   std::vector<Vi> lists;
   for (int f = 0; f < me->totpoly; ++f) {
     const MPoly& p = me->mpoly[f];
-    auto w = [&](int j) { return int(me->mloop[p.loopstart + j].v); };
+    auto w = [me, &p](int j) { return int(me->mloop[p.loopstart + j].v); };
     for (int j = 2; j < p.totloop; ++j) lists.push_back({w(0), w(j - 1), w(j)});
   }
   return lists;

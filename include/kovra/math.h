@@ -115,14 +115,10 @@ KOVRA_API void fnφ(int32_t n, const float* a, const float* b, float t, float* o
 /// p = -1 extrapolates past b; p = 0 gives the factor 1). t == 0 and t == 1 copy as in fnφ.
 KOVRA_API void fnφφ(int32_t n, const float* a, const float* b, int32_t p, float t, float* out) KOVRA_NOEXCEPT;
 
-KOVRA_END_DECL
-
 // ==== Rotation and matrix conversions, frames from two axes, plane and arc geometry ====
 //
 // Quaternions are f4 (w, x, y, z); in a matrix row i is axis i and an f44 carries its
 // translation in row 3. Outputs must not alias inputs unless stated.
-
-KOVRA_BEGIN_DECL
 
 /// Rotation of a 3x3 matrix as a unit quaternion.
 /// Inputs: m, 3 by 3 floats (read only; each row is normalised on a copy, so scale is ignored).

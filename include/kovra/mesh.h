@@ -94,8 +94,6 @@ KOVRA_API kovra::Vv VΔΔ得V三角面序v面位tempLIBGLIB() KOVRA_NOEXCEPT;
 KOVRA_API void ΔΔΔ收集面位法(kovra::Object* object, bool triangles, bool world, int32_t keyIndex, float* centres,
                            float* normals) KOVRA_NOEXCEPT;
 
-KOVRA_END_DECL
-
 // ==== end Face geometry =========================================================
 
 // ==== Nearest search and point in polygon ===============================================
@@ -107,8 +105,6 @@ KOVRA_END_DECL
 // - distance: sqrt((dx*dx + dy*dy) + dz*dz) in single precision; an exact 0 counts as
 //   0.00001, so a coincident candidate is found and no distance is ever 0.
 // None of these exports reads a host record or keeps state between calls.
-
-KOVRA_BEGIN_DECL
 
 /// The candidate nearest to one point inside the tolerance box.
 /// Inputs: point, 3 floats (not null); candidates, any length; tolerance, 1 float (not null).
@@ -170,8 +166,6 @@ KOVRA_API void ΔΔ计算最近距离几个权重LIB(const kovra::Vf& distances,
 KOVRA_API bool bΔΔ是在多边形内LIB(const float* point, const kovra::Vv& polygon, float flatness,
                                    bool fullTest) KOVRA_NOEXCEPT;
 
-KOVRA_END_DECL
-
 // ==== End of nearest search and point in polygon ========================================
 
 // ==== Side directions along a line ==============================================
@@ -180,8 +174,6 @@ KOVRA_END_DECL
 // in the mesh's own coordinates. Each point gets the face it lies on, then a side
 // direction: a unit vector in that face's plane, perpendicular to the line there, and on
 // the same side of the line as the previous point's direction. Nothing is printed.
-
-KOVRA_BEGIN_DECL
 
 /// The face of each line point: the face whose centre (as vΔ求面位LIB) is nearest, by
 /// sqrt((dy*dy + dx*dx) + dz*dz), among those whose centre differs from the point by at
@@ -234,8 +226,6 @@ KOVRA_API kovra::v vΔ寻找不平行Г(kovra::Mesh* mesh, kovra::MVert* verts, 
 /// loop range, or a corner 0 or 1 outside Mesh.totvert.
 KOVRA_API kovra::v vΔΔ求面x方向(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly* poly) KOVRA_NOEXCEPT;
 
-KOVRA_END_DECL
-
 // ==== end Side directions along a line ==========================================
 
 // ==== Vertex connectivity =======================================================
@@ -257,8 +247,6 @@ struct VertexLinks {
 };
 
 }  // namespace kovra
-
-KOVRA_BEGIN_DECL
 
 /// The connectivity record of every vertex of a mesh object.
 /// Inputs: object (a mesh object, not null; Object.data its Mesh). The triangle corner list
