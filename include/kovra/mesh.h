@@ -94,8 +94,6 @@ KOVRA_API kovra::Vv VΔΔ得V三角面序v面位tempLIBGLIB() KOVRA_NOEXCEPT;
 KOVRA_API void ΔΔΔ收集面位法(kovra::Object* object, bool triangles, bool world, int32_t keyIndex, float* centres,
                            float* normals) KOVRA_NOEXCEPT;
 
-// ==== end Face geometry =========================================================
-
 // ==== Nearest search and point in polygon ===============================================
 //
 // Point lists are kovra::Vv; only x, y and z of each element are read, and an element's
@@ -166,8 +164,6 @@ KOVRA_API void ΔΔ计算最近距离几个权重LIB(const kovra::Vf& distances,
 KOVRA_API bool bΔΔ是在多边形内LIB(const float* point, const kovra::Vv& polygon, float flatness,
                                    bool fullTest) KOVRA_NOEXCEPT;
 
-// ==== End of nearest search and point in polygon ========================================
-
 // ==== Side directions along a line ==============================================
 //
 // A line drawn over the mesh is a caller-owned array of points, 3 floats each (x, y, z),
@@ -226,8 +222,6 @@ KOVRA_API kovra::v vΔ寻找不平行Г(kovra::Mesh* mesh, kovra::MVert* verts, 
 /// loop range, or a corner 0 or 1 outside Mesh.totvert.
 KOVRA_API kovra::v vΔΔ求面x方向(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly* poly) KOVRA_NOEXCEPT;
 
-// ==== end Side directions along a line ==========================================
-
 // ==== Vertex connectivity =======================================================
 //
 // Unreadable elements. An edge with an end not below Mesh.totvert is left out whole (both
@@ -270,4 +264,3 @@ KOVRA_API void ΔΔ收集连点点面LIB(kovra::Object* object, std::vector<kovr
 
 KOVRA_END_DECL
 
-// ==== end Vertex connectivity ===================================================
