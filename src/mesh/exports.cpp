@@ -25,8 +25,6 @@ void ΔΔΔ收集面位法(kovra::Object* object, bool triangles, bool world, in
   kovra::mesh::centresAndNormals(object, triangles, world, keyIndex, centres, normals);
 }
 
-// ==== end Face geometry =========================================================
-
 // ==== Nearest search and point in polygon ===============================================
 
 #include "mesh/nearest_search.h"
@@ -47,8 +45,6 @@ bool bΔΔ是在多边形内LIB(const float* point, const Vv& polygon, float fla
   return mesh::pointInPolygon(point, polygon, flatness, fullTest);
 }
 
-// ==== End of nearest search and point in polygon ========================================
-
 // ==== Side directions along a line ==============================================
 #include "mesh/line_sides.h"
 
@@ -68,8 +64,6 @@ kovra::v vΔΔ求面x方向(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly
   return kovra::mesh::faceXDirection(*mesh, verts, *poly);
 }
 
-// ==== end Side directions along a line ==========================================
-
 // ==== Vertex connectivity =======================================================
 #include "mesh/connectivity.h"
 
@@ -77,4 +71,3 @@ void ΔΔ收集连点点面LIB(kovra::Object* object, std::vector<kovra::VertexL
   kovra::mesh::collectVertexLinks(object, links);
 }
 
-// ==== end Vertex connectivity ===================================================
