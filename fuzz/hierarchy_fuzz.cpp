@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -167,7 +168,8 @@ struct World {
       for (int i = 0; i < loose; ++i) objects.push_back(host.object("OBloose"));
       for (size_t i = length; i < objects.size(); ++i) reparent(objects[i], in);
     } else {
-      const size_t count = 1 + in.byte() % 40;
+      const uint8_t b = in.byte();
+      const size_t count = 1 + (b < 128 ? b % 6 : b % 40);  // small scenes often: calls meet the same objects
       for (size_t i = 0; i < count; ++i) objects.push_back(host.object(""));
       for (size_t i = 0; i < count; ++i) {
         name(objects[i], i, in, records);
@@ -261,7 +263,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reference.clear();
         break;
       case 3: {
-        Object* o = world.pick(in);
+        // A registered parent most of the time, else any object or null.
+        const uint8_t b = in.byte();
+        const hierarchy::Registry& keys = hierarchy::registry();
+        Object* o = b < 192 && !keys.empty() ? std::next(keys.begin(), b % keys.size())->first : world.pick(in);
         ΔΔ删除这个物从父子层级GG(o);
         reference.remove(o);
         break;
