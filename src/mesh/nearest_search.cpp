@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -60,6 +62,16 @@ Point toWorld(const float* m, const Point& p) {
           m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
+// std::nextafter(s, infinity) for s in [0, infinity): the next bit pattern, without the
+// library call (skipFrom steps only such values: sqrt(s) < bound excludes NaN and infinity).
+float nextUp(float s) {
+  uint32_t bits;
+  std::memcpy(&bits, &s, sizeof bits);
+  ++bits;
+  std::memcpy(&s, &bits, sizeof s);
+  return s;
+}
+
 // A squared distance at or above the result has a distance >= bound (the square root is
 // monotone), so it cannot pass `bound > d`. Zero stays below it: the coincident distance is
 // decided exactly.
@@ -67,7 +79,7 @@ float skipFrom(float bound) {
   float s = bound * bound;
   for (int step = 0; step < 8; ++step) {
     if (!(std::sqrt(s) < bound)) return s;
-    s = std::nextafter(s, kInfinity);
+    s = nextUp(s);
   }
   return kInfinity;
 }
@@ -168,8 +180,12 @@ class Slots {
   int32_t scanFarthest() const {
     float most = -10.0f;
     int32_t slot = -1;
-    for (const int32_t m : *members_)
-      if (distance[m] >= most) most = distance[m], slot = m;
+    for (const int32_t m : *members_) {
+      // Written as selects: the slots' order makes the branch unpredictable.
+      const bool take = distance[m] >= most;
+      most = take ? distance[m] : most;
+      slot = take ? m : slot;
+    }
     return slot;
   }
 
@@ -509,6 +525,7 @@ constexpr std::size_t kIndexMinQueries = 2;
 constexpr std::size_t kIndexMinCandidates = 256;
 constexpr double kQueriesPerCell = 8.0;
 constexpr double kDirectBoxEntries = 1024.0;
+constexpr int32_t kListedRun = 128;  // runs this short are read from the list
 
 // Offers one pass's stream (the candidates whose position satisfies inStream, all within
 // `reach` of the query point on each axis) to `slots` in list order, leaving out only
@@ -536,6 +553,13 @@ void offerStream(const CandidateIndex& candidates, const Point& p, InStream inSt
     const float farthest = slots.farthest();
     if (std::isnan(farthest)) return;  // every slot NaN: nothing more is taken
     const float limit = std::min(reach, farthest);
+    // A short run, or one whose whole grid is in reach, is cheaper read from the list:
+    // that offers every candidate of the stream, in list order, as the plain scan does.
+    if (!run.hasGrid || run.end - run.begin <= kListedRun || limit == kInfinity) {
+      for (int32_t j = run.begin; j < run.end; ++j)
+        if (inStream(points[j])) slots.offer(j, squaredDistance(points[j], p));
+      continue;
+    }
     // While slots are empty every member is taken; then only squared distances below this.
     const bool filling = !slots.filled();
     const float nearerThan = skipFrom(farthest);
