@@ -42,8 +42,10 @@ Point pointOf(const v& element) { return {element.x, element.y, element.z}; }
 
 bool finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// The three tests joined by & rather than &&: the same value, and no branch per axis in
+// the loops that keep a candidate by its result without branching.
 bool inToleranceBox(const Point& k, const Point& p, float t) {
-  return std::fabs(k.x - p.x) <= t && std::fabs(k.y - p.y) <= t && std::fabs(k.z - p.z) <= t;
+  return (std::fabs(k.x - p.x) <= t) & (std::fabs(k.y - p.y) <= t) & (std::fabs(k.z - p.z) <= t);
 }
 
 // (dx*dx + dy*dy) + dz*dz; the order of the first two terms does not change the sum.
@@ -180,11 +182,12 @@ class Slots {
   int32_t scanFarthest() const {
     float most = -10.0f;
     int32_t slot = -1;
+    // Written without branches (the slots' order makes them unpredictable): std::max keeps
+    // `most` when equal or NaN, which is the value the plain scan keeps.
     for (const int32_t m : *members_) {
-      // Written as selects: the slots' order makes the branch unpredictable.
-      const bool take = distance[m] >= most;
-      most = take ? distance[m] : most;
-      slot = take ? m : slot;
+      const int32_t take = -static_cast<int32_t>(distance[m] >= most);
+      slot ^= (slot ^ m) & take;
+      most = std::max(most, distance[m]);
     }
     return slot;
   }
@@ -199,6 +202,34 @@ class Slots {
   float skipFrom_ = kInfinity;
   int32_t worst_ = -1;
   std::vector<int32_t> heap_;
+};
+
+// Candidates found near one query point: squared distance and list position.
+struct Near {
+  float s;
+  int32_t index;
+};
+
+// A growing list of finds that also hands out room past its end, so that a loop can write
+// every entry it looks at and keep only those it wants: no branch on the test, which the
+// positions of the points make unpredictable.
+class Finds {
+ public:
+  void clear() { size_ = 0; }
+  // Room for `more` entries past the kept ones; throws std::bad_alloc.
+  Near* room(std::size_t more) {
+    if (buffer_.size() < size_ + more) buffer_.resize(std::max(2 * buffer_.size(), size_ + more));
+    return buffer_.data() + size_;
+  }
+  // Keeps the first n entries of the room.
+  void keep(std::size_t n) { size_ += n; }
+  void push(const Near& n) { *room(1) = n, keep(1); }
+  Near* begin() { return buffer_.data(); }
+  Near* end() { return buffer_.data() + size_; }
+
+ private:
+  std::vector<Near> buffer_;
+  std::size_t size_ = 0;
 };
 
 constexpr double kEntriesPerCell = 2.0;  // candidates per cell of the N-nearest grids
@@ -332,11 +363,23 @@ class PointGrid {
     forEntries(0, size_, visit);
   }
 
-  // Calls visit(entry) for every entry of the cells of `box`.
-  template <class Visit>
-  void forBox(const CellBox& box, Visit visit) const {
+  // Puts into `finds` every entry of the cells of `box` for which keep(position, squared
+  // distance to p) holds, in cell order. For a grid that keeps positions.
+  template <class Keep>
+  void collectBox(const CellBox& box, const Point& p, Keep keep, Finds& finds) const {
     for (int64_t ix = box.lo[0]; ix <= box.hi[0]; ++ix)
-      for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) forRun(ix, iy, box.lo[2], box.hi[2], visit);
+      for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) {
+        const std::size_t first = start_[cellIndex(ix, iy, box.lo[2])], last = start_[cellIndex(ix, iy, box.hi[2]) + 1];
+        Near* out = finds.room(last - first);
+        std::size_t kept = 0;
+        for (std::size_t k = first; k < last; ++k) {
+          const Point e{entries_[k].x, entries_[k].y, entries_[k].z};
+          const float s = squaredDistance(e, p);
+          out[kept] = {s, entries_[k].index};
+          kept += keep(e, s) ? 1 : 0;
+        }
+        finds.keep(kept);
+      }
   }
 
   // Calls visit(entry) for every entry of the cells of `clip` whose Chebyshev distance (in
@@ -499,24 +542,31 @@ class CandidateIndex {
   mutable bool runsTried_ = false, runsFailed_ = false;
 };
 
+constexpr std::ptrdiff_t kRankedFinds = 48;  // finds up to this many are ordered by rank
+
 // Work space reused from query point to query point.
-struct Near {
-  float s;  // squared distance to the query point
-  int32_t index;
-};
 struct Scratch {
-  std::vector<Near> order;
+  Finds order;
   std::vector<int32_t> allSlots, emptySlots;
 };
 
-void offerInListOrder(std::vector<Near>& order, Slots& slots) {
-  auto byIndex = [](const Near& a, const Near& b) { return a.index < b.index; };
-  if (order.size() <= 32) {
-    for (std::size_t i = 1; i < order.size(); ++i)
-      for (std::size_t k = i; k > 0 && byIndex(order[k], order[k - 1]); --k) std::swap(order[k], order[k - 1]);
-  } else {
-    std::sort(order.begin(), order.end(), byIndex);
+// The finds hold each list position at most once.
+void offerInListOrder(Finds& order, Slots& slots) {
+  const std::ptrdiff_t count = order.end() - order.begin();
+  if (count <= kRankedFinds) {
+    // Each find goes straight to its rank, the number of finds before it in the list
+    // (distinct, as the positions are): no branch on the comparisons.
+    Near ranked[kRankedFinds];
+    const Near* finds = order.begin();
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+      std::ptrdiff_t rank = 0;
+      for (std::ptrdiff_t k = 0; k < count; ++k) rank += finds[k].index < finds[i].index ? 1 : 0;
+      ranked[rank] = finds[i];
+    }
+    for (std::ptrdiff_t i = 0; i < count; ++i) slots.offer(ranked[i].index, ranked[i].s);
+    return;
   }
+  std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
   for (const Near& n : order) slots.offer(n.index, n.s);
 }
 
@@ -548,7 +598,7 @@ void offerStream(const CandidateIndex& candidates, const Point& p, InStream inSt
       if (inStream(points[j])) slots.offer(static_cast<int32_t>(j), squaredDistance(points[j], p));
     return;
   }
-  std::vector<Near>& order = scratch.order;
+  Finds& order = scratch.order;
   for (const CandidateIndex::Run& run : *runs) {
     const float farthest = slots.farthest();
     if (std::isnan(farthest)) return;  // every slot NaN: nothing more is taken
@@ -564,19 +614,15 @@ void offerStream(const CandidateIndex& candidates, const Point& p, InStream inSt
     const bool filling = !slots.filled();
     const float nearerThan = skipFrom(farthest);
     auto wanted = [&inStream, filling, nearerThan](const Point& k, float s) {
-      return (filling || s < nearerThan) && inStream(k);
+      return (filling | (s < nearerThan)) & inStream(k);
     };
     order.clear();
     CellBox cells;
-    if (run.hasGrid && run.grid.boxCells(p, limit, cells))
-      run.grid.forBox(cells, [&order, &p, &wanted](const Point& k, int32_t j) {
-        const float s = squaredDistance(k, p);
-        if (wanted(k, s)) order.push_back({s, j});
-      });
+    if (run.grid.boxCells(p, limit, cells)) run.grid.collectBox(cells, p, wanted, order);
     const auto first = std::lower_bound(candidates.outsideGrid.begin(), candidates.outsideGrid.end(), run.begin);
     for (auto it = first; it != candidates.outsideGrid.end() && *it < run.end; ++it) {
       const float s = squaredDistance(points[*it], p);
-      if (wanted(points[*it], s)) order.push_back({s, *it});
+      if (wanted(points[*it], s)) order.push({s, *it});
     }
     offerInListOrder(order, slots);
   }
@@ -585,13 +631,11 @@ void offerStream(const CandidateIndex& candidates, const Point& p, InStream inSt
 // The first pass over a box of a few cells: all of its members, in list order.
 void offerBox(const CandidateIndex& candidates, const Point& p, float t, const CellBox& box, Slots& slots,
               Scratch& scratch) {
-  std::vector<Near>& order = scratch.order;
+  Finds& order = scratch.order;
   order.clear();
-  candidates.all.forBox(box, [&order, &p, t](const Point& k, int32_t j) {
-    if (inToleranceBox(k, p, t)) order.push_back({squaredDistance(k, p), j});
-  });
+  candidates.all.collectBox(box, p, [&p, t](const Point& k, float) { return inToleranceBox(k, p, t); }, order);
   for (const int32_t j : candidates.outsideGrid)
-    if (inToleranceBox(candidates.points[j], p, t)) order.push_back({squaredDistance(candidates.points[j], p), j});
+    if (inToleranceBox(candidates.points[j], p, t)) order.push({squaredDistance(candidates.points[j], p), j});
   offerInListOrder(order, slots);
 }
 
