@@ -126,8 +126,17 @@ class Slots {
   float farthest() const { return full_ ? distanceOf(farthestSlot()) : kInfinity; }
   bool filled() const { return full_; }
 
-  // Offers candidate j at squared distance s to the pass.
+  // Offers candidate j at squared distance s to the pass. The test that turns most offers
+  // away stands apart, small enough to be inlined into the scans.
   void offer(int32_t j, float s) {
+    if (full_ && !(s < skipFrom_)) return;
+    take(j, s);
+  }
+
+ private:
+  static constexpr std::size_t kScannedMembers = 16;
+
+  void take(int32_t j, float s) {
     if (!full_) {
       const int32_t slot = (*members_)[filled_++];
       distance[slot] = distanceFromSquared(s);
@@ -143,7 +152,6 @@ class Slots {
       }
       return;
     }
-    if (!(s < skipFrom_)) return;
     const float d = distanceFromSquared(s);
     if (!(bound_ > d)) return;
     bound_ = d;
@@ -164,9 +172,6 @@ class Slots {
     }
     skipFrom_ = skipFrom(bound_);
   }
-
- private:
-  static constexpr std::size_t kScannedMembers = 16;
 
   // Heap order: a below b when a is nearer, or equally far at a lower slot number.
   struct Nearer {
@@ -575,7 +580,7 @@ constexpr std::size_t kIndexMinQueries = 2;
 constexpr std::size_t kIndexMinCandidates = 256;
 constexpr double kQueriesPerCell = 8.0;
 constexpr double kDirectBoxEntries = 1024.0;
-constexpr int32_t kListedRun = 128;  // runs this short are read from the list
+constexpr int32_t kListedRun = 64;  // runs this short are read from the list
 
 // Offers one pass's stream (the candidates whose position satisfies inStream, all within
 // `reach` of the query point on each axis) to `slots` in list order, leaving out only
