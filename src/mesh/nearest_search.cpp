@@ -117,7 +117,8 @@ class Slots {
     full_ = false;
     bound_ = kSearchBound;
     skipFrom_ = skipFrom(bound_);
-    worst_ = -1;
+    worstAt_ = -1;
+    std::fill(std::begin(keys_), std::end(keys_), uint64_t{0});
     heap_.clear();
   }
 
@@ -138,13 +139,15 @@ class Slots {
 
   void take(int32_t j, float s) {
     if (!full_) {
-      const int32_t slot = (*members_)[filled_++];
+      const std::size_t at = filled_++;
+      const int32_t slot = (*members_)[at];
       distance[slot] = distanceFromSquared(s);
       index[slot] = j;
+      if (at < kScannedMembers) keys_[at] = keyOf(distance[slot], at);
       if (filled_ == members_->size()) {
         full_ = true;
         if (members_->size() <= kScannedMembers) {
-          worst_ = scanFarthest();
+          worstAt_ = scanFarthest();
         } else {
           heap_.assign(members_->begin(), members_->end());
           std::make_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
@@ -161,7 +164,8 @@ class Slots {
       if (heap_.empty()) {
         distance[worst] = d;
         index[worst] = j;
-        worst_ = scanFarthest();
+        keys_[worstAt_] = keyOf(d, static_cast<std::size_t>(worstAt_));
+        worstAt_ = scanFarthest();
       } else {
         std::pop_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
         distance[worst] = d;
@@ -183,21 +187,30 @@ class Slots {
     }
   };
 
-  // The plain scan's farthest member; -1 when every member is NaN.
-  int32_t scanFarthest() const {
-    float most = -10.0f;
-    int32_t slot = -1;
-    // Written without branches (the slots' order makes them unpredictable): std::max keeps
-    // `most` when equal or NaN, which is the value the plain scan keeps.
-    for (const int32_t m : *members_) {
-      const int32_t take = -static_cast<int32_t>(distance[m] >= most);
-      slot ^= (slot ^ m) & take;
-      most = std::max(most, distance[m]);
-    }
-    return slot;
+  // A pass of a few members keeps a key per member: the bits of its distance (0 for NaN)
+  // above its position among the members. No distance is 0 or below (the coincident
+  // distance stands in for 0), so the bits of the others are above 0 and order as the
+  // distances do: the largest key is the largest distance, and of equal ones the last
+  // member, which is the plain scan's farthest.
+  static uint64_t keyOf(float d, std::size_t at) {
+    uint32_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return uint64_t{d == d ? bits : 0u} << 32 | at;
   }
 
-  int32_t farthestSlot() const { return heap_.empty() ? worst_ : heap_.front(); }
+  // The plain scan's farthest member, by its position; -1 when every member is NaN. The keys
+  // past the members are 0, below every other.
+  int32_t scanFarthest() const {
+    const std::size_t width = members_->size() <= 8 ? 8 : kScannedMembers;
+    uint64_t most = 0;
+    for (std::size_t i = 0; i < width; ++i) most = std::max(most, keys_[i]);
+    return most >> 32 != 0 ? static_cast<int32_t>(most & 0xffffffffu) : -1;
+  }
+
+  int32_t farthestSlot() const {
+    if (!heap_.empty()) return heap_.front();
+    return worstAt_ >= 0 ? (*members_)[static_cast<std::size_t>(worstAt_)] : -1;
+  }
   float distanceOf(int32_t slot) const { return slot >= 0 ? distance[slot] : std::nanf(""); }
 
   const std::vector<int32_t>* members_ = nullptr;
@@ -205,7 +218,8 @@ class Slots {
   bool full_ = false;
   float bound_ = kSearchBound;
   float skipFrom_ = kInfinity;
-  int32_t worst_ = -1;
+  uint64_t keys_[kScannedMembers] = {};  // while the members are few
+  int32_t worstAt_ = -1;                 // the farthest one's position
   std::vector<int32_t> heap_;
 };
 
