@@ -361,10 +361,12 @@ class PointGrid {
     const double c[3] = {p.x, p.y, p.z};
     for (int axis = 0; axis < 3; ++axis) {
       const double slack = (std::fabs(c[axis]) + t + std::fabs(origin_[axis])) * 1.0e-6 + cell_ * 1.0e-3;
-      const double first = std::floor((c[axis] - t - slack - origin_[axis]) / cell_);
-      const double last = std::floor((c[axis] + t + slack - origin_[axis]) / cell_);
+      // Cell coordinates not yet rounded down: floor(x) >= 0 is x >= 0, floor(x) <= top is
+      // x < top + 1, and between 0 and top the conversion rounds down (no floor needed).
+      const double first = (c[axis] - t - slack - origin_[axis]) / cell_;
+      const double last = (c[axis] + t + slack - origin_[axis]) / cell_;
       const double top = static_cast<double>(dims_[axis] - 1);
-      if (!(last >= 0.0 && first <= top)) return false;
+      if (!(last >= 0.0 && first < top + 1.0)) return false;
       out.lo[axis] = static_cast<int64_t>(std::max(first, 0.0));
       out.hi[axis] = static_cast<int64_t>(std::min(last, top));
     }
