@@ -97,9 +97,9 @@ float skipFrom(float bound) {
 // The farthest member is the one a scan from slot to slot with a running maximum starting
 // at -10 finds when it takes every slot whose distance is >= the maximum: the largest
 // distance, the last slot of equal ones, and a NaN slot never (the scan then finds none
-// when all are NaN, and a maximum of -10 beats no distance). A pass of a few members keeps
-// that scan; with more members a heap orders them the same way: NaN below everything,
-// then by distance, then by slot number.
+// when all are NaN, and a maximum of -10 beats no distance). A pass of a few members finds
+// it as the largest of one key per member (see keyOf); with more members a heap orders
+// them the same way: NaN below everything, then by distance, then by slot number.
 class Slots {
  public:
   std::vector<float> distance;
