@@ -243,6 +243,14 @@ class Finds {
   // Keeps the first n entries of the room.
   void keep(std::size_t n) { size_ += n; }
   void push(const Near& n) { *room(1) = n, keep(1); }
+  // Keeps only the finds for which keep(find) holds, in their order.
+  template <class Keep>
+  void keepOnly(Keep keep) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < size_; ++i)
+      if (keep(buffer_[i])) buffer_[kept++] = buffer_[i];
+    size_ = kept;
+  }
   Near* begin() { return buffer_.data(); }
   Near* end() { return buffer_.data() + size_; }
 
@@ -598,9 +606,23 @@ constexpr double kQueriesPerCell = 8.0;
 constexpr double kDirectBoxEntries = 1024.0;
 constexpr int32_t kListedRun = 64;  // runs this short are read from the list
 
-// Offers one pass's stream (the candidates whose position satisfies inStream, all within
-// `reach` of the query point on each axis) to `slots` in list order, leaving out only
-// candidates the pass cannot take.
+// The candidates of one pass: those in the tolerance box of p (the first pass) or outside it.
+struct Stream {
+  Point p;
+  float t;
+  bool outside;
+
+  bool has(const Point& k) const { return inToleranceBox(k, p, t) != outside; }
+  // A squared distance above this lies outside the box: inside, each axis's square is at
+  // most t*t (rounding keeps that order), so their float sum is at most (t*t + t*t) + t*t.
+  float boxReach() const {
+    const float square = t * t;
+    return (square + square) + square;
+  }
+};
+
+// Offers one pass's stream (all within `reach` of the query point on each axis) to `slots`
+// in list order, leaving out only candidates the pass cannot take.
 //
 // Why leaving them out gives the same slots: the pass takes a candidate only when it is
 // nearer than the farthest filled slot, and the farthest slot never grows. So once the
@@ -609,9 +631,9 @@ constexpr int32_t kListedRun = 64;  // runs this short are read from the list
 // the farthest slot, where it decides nothing. Each run is therefore searched only within
 // that distance (and within the tolerance box), its finds are offered sorted by list
 // position, and the runs follow each other in list order.
-template <class InStream>
-void offerStream(const CandidateIndex& candidates, const Point& p, InStream inStream, float reach, Slots& slots,
-                 Scratch& scratch) {
+void offerStream(const CandidateIndex& candidates, const Stream& stream, float reach, Slots& slots, Scratch& scratch) {
+  const Point& p = stream.p;
+  auto inStream = [&stream](const Point& k) { return stream.has(k); };
   const std::vector<Point>& points = candidates.points;
   const std::vector<CandidateIndex::Run>* runs = candidates.indexed && finite(p) ? candidates.runsOrNull() : nullptr;
   if (runs == nullptr) {
@@ -634,17 +656,21 @@ void offerStream(const CandidateIndex& candidates, const Point& p, InStream inSt
     // While slots are empty every member is taken; then only squared distances below this.
     const bool filling = !slots.filled();
     const float nearerThan = skipFrom(farthest);
-    auto wanted = [&inStream, filling, nearerThan](const Point& k, float s) {
-      return (filling | (s < nearerThan)) & inStream(k);
-    };
+    auto near = [filling, nearerThan](const Point&, float s) { return filling | (s < nearerThan); };
     order.clear();
     CellBox cells;
-    if (run.grid.boxCells(p, limit, cells)) run.grid.collectBox(cells, p, wanted, order);
+    if (run.grid.boxCells(p, limit, cells)) run.grid.collectBox(cells, p, near, order);
     const auto first = std::lower_bound(candidates.outsideGrid.begin(), candidates.outsideGrid.end(), run.begin);
     for (auto it = first; it != candidates.outsideGrid.end() && *it < run.end; ++it) {
       const float s = squaredDistance(points[*it], p);
-      if (wanted(points[*it], s)) order.push({s, *it});
+      if (near(points[*it], s)) order.push({s, *it});
     }
+    // The stream's box test, left out of the cells' loop, on the few finds only (and for
+    // those beyond the box's reach decided by their distance): the same finds.
+    const float boxReach = stream.boxReach();
+    order.keepOnly([&](const Near& n) {
+      return n.s > boxReach ? stream.outside : inStream(points[static_cast<std::size_t>(n.index)]);
+    });
     offerInListOrder(order, slots);
   }
 }
@@ -661,8 +687,6 @@ void offerBox(const CandidateIndex& candidates, const Point& p, float t, const C
 }
 
 void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots& slots, Scratch& scratch) {
-  auto inBox = [&p, t](const Point& k) { return inToleranceBox(k, p, t); };
-  auto outsideBox = [&p, t](const Point& k) { return !inToleranceBox(k, p, t); };
 
   // First pass: the candidates in the tolerance box, in list order. Nothing passes a
   // negative or NaN tolerance. A box of a few cells is read whole from the grid of all candidates; a larger one is
@@ -675,7 +699,7 @@ void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots&
              PointGrid::cellsIn(box) * kEntriesPerCell <= kDirectBoxEntries) {
     offerBox(candidates, p, t, box, slots, scratch);
   } else {
-    offerStream(candidates, p, inBox, t, slots, scratch);
+    offerStream(candidates, Stream{p, t, false}, t, slots, scratch);
   }
 
   // Second pass over the candidates the first did not place, for the slots still empty.
@@ -687,7 +711,7 @@ void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots&
     if (slots.index[s] == -1) emptySlots.push_back(static_cast<int32_t>(s));
   if (emptySlots.empty()) return;
   slots.beginPass(emptySlots);
-  offerStream(candidates, p, outsideBox, kInfinity, slots, scratch);
+  offerStream(candidates, Stream{p, t, true}, kInfinity, slots, scratch);
 }
 
 // ---- Nearest face -----------------------------------------------------------------------
