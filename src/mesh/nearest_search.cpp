@@ -130,9 +130,10 @@ class Slots {
   // Offers candidate j at squared distance s to the pass. The test that turns most offers
   // away stands apart, small enough to be inlined into the scans.
   void offer(int32_t j, float s) {
-    if (full_ && !(s < skipFrom_)) return;
-    take(j, s);
+    if (wants(s)) take(j, s);
   }
+  // False for a squared distance that offer would turn away at once.
+  bool wants(float s) const { return !full_ || s < skipFrom_; }
 
  private:
   static constexpr std::size_t kScannedMembers = 16;
@@ -621,6 +622,15 @@ struct Stream {
   }
 };
 
+// Offers the candidates first .. last - 1 of the stream to `slots`, in list order. The box
+// test comes after the quick one on the distance, which turns most away: the same offers.
+void offerListed(const std::vector<Point>& points, int32_t first, int32_t last, const Stream& stream, Slots& slots) {
+  for (int32_t j = first; j < last; ++j) {
+    const float s = squaredDistance(points[static_cast<std::size_t>(j)], stream.p);
+    if (slots.wants(s) && stream.has(points[static_cast<std::size_t>(j)])) slots.offer(j, s);
+  }
+}
+
 // Offers one pass's stream (all within `reach` of the query point on each axis) to `slots`
 // in list order, leaving out only candidates the pass cannot take.
 //
@@ -633,12 +643,10 @@ struct Stream {
 // position, and the runs follow each other in list order.
 void offerStream(const CandidateIndex& candidates, const Stream& stream, float reach, Slots& slots, Scratch& scratch) {
   const Point& p = stream.p;
-  auto inStream = [&stream](const Point& k) { return stream.has(k); };
   const std::vector<Point>& points = candidates.points;
   const std::vector<CandidateIndex::Run>* runs = candidates.indexed && finite(p) ? candidates.runsOrNull() : nullptr;
   if (runs == nullptr) {
-    for (std::size_t j = 0; j < points.size(); ++j)
-      if (inStream(points[j])) slots.offer(static_cast<int32_t>(j), squaredDistance(points[j], p));
+    offerListed(points, 0, static_cast<int32_t>(points.size()), stream, slots);
     return;
   }
   Finds& order = scratch.order;
@@ -649,8 +657,7 @@ void offerStream(const CandidateIndex& candidates, const Stream& stream, float r
     // A short run, or one whose whole grid is in reach, is cheaper read from the list:
     // that offers every candidate of the stream, in list order, as the plain scan does.
     if (!run.hasGrid || run.end - run.begin <= kListedRun || limit == kInfinity) {
-      for (int32_t j = run.begin; j < run.end; ++j)
-        if (inStream(points[j])) slots.offer(j, squaredDistance(points[j], p));
+      offerListed(points, run.begin, run.end, stream, slots);
       continue;
     }
     // While slots are empty every member is taken; then only squared distances below this.
@@ -669,7 +676,7 @@ void offerStream(const CandidateIndex& candidates, const Stream& stream, float r
     // those beyond the box's reach decided by their distance): the same finds.
     const float boxReach = stream.boxReach();
     order.keepOnly([&](const Near& n) {
-      return n.s > boxReach ? stream.outside : inStream(points[static_cast<std::size_t>(n.index)]);
+      return n.s > boxReach ? stream.outside : stream.has(points[static_cast<std::size_t>(n.index)]);
     });
     offerInListOrder(order, slots);
   }
