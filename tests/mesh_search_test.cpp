@@ -216,9 +216,10 @@ TEST(MeshNearestSeveral, MatchesThePlainScanOnAdversarialClouds) {
       {"far clusters", Shape::FarClusters, 900, 28},
       {"line", Shape::Line, 1200, 30},
   };
-  const int32_t counts[] = {1, 3, 8, 17, 40};
+  const int32_t counts[] = {1, 3, 8, 12, 17, 40};  // 12: a pass of 9 to 16 members
   const float inf = std::numeric_limits<float>::infinity();
-  const float tolerances[] = {0.0f, -0.0f, 0.75f, 2.5f, 1.0e7f, inf, std::nanf(""), -1.0f};
+  // 1: on the lattice, box corners lie exactly at the box's largest squared distance, 3.
+  const float tolerances[] = {0.0f, -0.0f, 0.75f, 1.0f, 2.5f, 1.0e7f, inf, std::nanf(""), -1.0f};
   for (const Config& config : configs) {
     const Cloud cloud = makeCloud(config.shape, config.candidates, config.queries, random);
     float a[16], b[16];

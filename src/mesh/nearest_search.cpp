@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -40,8 +42,10 @@ Point pointOf(const v& element) { return {element.x, element.y, element.z}; }
 
 bool finite(const Point& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
+// The three tests joined by & rather than &&: the same value, and no branch per axis in
+// the loops that keep a candidate by its result without branching.
 bool inToleranceBox(const Point& k, const Point& p, float t) {
-  return std::fabs(k.x - p.x) <= t && std::fabs(k.y - p.y) <= t && std::fabs(k.z - p.z) <= t;
+  return (std::fabs(k.x - p.x) <= t) & (std::fabs(k.y - p.y) <= t) & (std::fabs(k.z - p.z) <= t);
 }
 
 // (dx*dx + dy*dy) + dz*dz; the order of the first two terms does not change the sum.
@@ -60,6 +64,16 @@ Point toWorld(const float* m, const Point& p) {
           m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
+// std::nextafter(s, infinity) for s in [0, infinity): the next bit pattern, without the
+// library call (skipFrom steps only such values: sqrt(s) < bound excludes NaN and infinity).
+float nextUp(float s) {
+  uint32_t bits;
+  std::memcpy(&bits, &s, sizeof bits);
+  ++bits;
+  std::memcpy(&s, &bits, sizeof s);
+  return s;
+}
+
 // A squared distance at or above the result has a distance >= bound (the square root is
 // monotone), so it cannot pass `bound > d`. Zero stays below it: the coincident distance is
 // decided exactly.
@@ -67,7 +81,7 @@ float skipFrom(float bound) {
   float s = bound * bound;
   for (int step = 0; step < 8; ++step) {
     if (!(std::sqrt(s) < bound)) return s;
-    s = std::nextafter(s, kInfinity);
+    s = nextUp(s);
   }
   return kInfinity;
 }
@@ -83,9 +97,9 @@ float skipFrom(float bound) {
 // The farthest member is the one a scan from slot to slot with a running maximum starting
 // at -10 finds when it takes every slot whose distance is >= the maximum: the largest
 // distance, the last slot of equal ones, and a NaN slot never (the scan then finds none
-// when all are NaN, and a maximum of -10 beats no distance). A pass of a few members keeps
-// that scan; with more members a heap orders them the same way: NaN below everything,
-// then by distance, then by slot number.
+// when all are NaN, and a maximum of -10 beats no distance). A pass of a few members finds
+// it as the largest of one key per member (see keyOf); with more members a heap orders
+// them the same way: NaN below everything, then by distance, then by slot number.
 class Slots {
  public:
   std::vector<float> distance;
@@ -103,7 +117,8 @@ class Slots {
     full_ = false;
     bound_ = kSearchBound;
     skipFrom_ = skipFrom(bound_);
-    worst_ = -1;
+    worstAt_ = -1;
+    std::fill(std::begin(keys_), std::end(keys_), uint64_t{0});
     heap_.clear();
   }
 
@@ -112,16 +127,28 @@ class Slots {
   float farthest() const { return full_ ? distanceOf(farthestSlot()) : kInfinity; }
   bool filled() const { return full_; }
 
-  // Offers candidate j at squared distance s to the pass.
+  // Offers candidate j at squared distance s to the pass. The test that turns most offers
+  // away stands apart, small enough to be inlined into the scans.
   void offer(int32_t j, float s) {
+    if (wants(s)) take(j, s);
+  }
+  // False for a squared distance that offer would turn away at once.
+  bool wants(float s) const { return !full_ || s < skipFrom_; }
+
+ private:
+  static constexpr std::size_t kScannedMembers = 16;
+
+  void take(int32_t j, float s) {
     if (!full_) {
-      const int32_t slot = (*members_)[filled_++];
+      const std::size_t at = filled_++;
+      const int32_t slot = (*members_)[at];
       distance[slot] = distanceFromSquared(s);
       index[slot] = j;
+      if (at < kScannedMembers) keys_[at] = keyOf(distance[slot], at);
       if (filled_ == members_->size()) {
         full_ = true;
         if (members_->size() <= kScannedMembers) {
-          worst_ = scanFarthest();
+          worstAt_ = scanFarthest();
         } else {
           heap_.assign(members_->begin(), members_->end());
           std::make_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
@@ -129,7 +156,6 @@ class Slots {
       }
       return;
     }
-    if (!(s < skipFrom_)) return;
     const float d = distanceFromSquared(s);
     if (!(bound_ > d)) return;
     bound_ = d;
@@ -139,7 +165,8 @@ class Slots {
       if (heap_.empty()) {
         distance[worst] = d;
         index[worst] = j;
-        worst_ = scanFarthest();
+        keys_[worstAt_] = keyOf(d, static_cast<std::size_t>(worstAt_));
+        worstAt_ = scanFarthest();
       } else {
         std::pop_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
         distance[worst] = d;
@@ -151,9 +178,6 @@ class Slots {
     skipFrom_ = skipFrom(bound_);
   }
 
- private:
-  static constexpr std::size_t kScannedMembers = 16;
-
   // Heap order: a below b when a is nearer, or equally far at a lower slot number.
   struct Nearer {
     const float* distance;
@@ -164,16 +188,30 @@ class Slots {
     }
   };
 
-  // The plain scan's farthest member; -1 when every member is NaN.
-  int32_t scanFarthest() const {
-    float most = -10.0f;
-    int32_t slot = -1;
-    for (const int32_t m : *members_)
-      if (distance[m] >= most) most = distance[m], slot = m;
-    return slot;
+  // A pass of a few members keeps a key per member: the bits of its distance (0 for NaN)
+  // above its position among the members. No distance is 0 or below (the coincident
+  // distance stands in for 0), so the bits of the others are above 0 and order as the
+  // distances do: the largest key is the largest distance, and of equal ones the last
+  // member, which is the plain scan's farthest.
+  static uint64_t keyOf(float d, std::size_t at) {
+    uint32_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    return uint64_t{d == d ? bits : 0u} << 32 | at;
   }
 
-  int32_t farthestSlot() const { return heap_.empty() ? worst_ : heap_.front(); }
+  // The plain scan's farthest member, by its position; -1 when every member is NaN. The keys
+  // past the members are 0, below every other.
+  int32_t scanFarthest() const {
+    const std::size_t width = members_->size() <= 8 ? 8 : kScannedMembers;
+    uint64_t most = 0;
+    for (std::size_t i = 0; i < width; ++i) most = std::max(most, keys_[i]);
+    return most >> 32 != 0 ? static_cast<int32_t>(most & 0xffffffffu) : -1;
+  }
+
+  int32_t farthestSlot() const {
+    if (!heap_.empty()) return heap_.front();
+    return worstAt_ >= 0 ? (*members_)[static_cast<std::size_t>(worstAt_)] : -1;
+  }
   float distanceOf(int32_t slot) const { return slot >= 0 ? distance[slot] : std::nanf(""); }
 
   const std::vector<int32_t>* members_ = nullptr;
@@ -181,8 +219,45 @@ class Slots {
   bool full_ = false;
   float bound_ = kSearchBound;
   float skipFrom_ = kInfinity;
-  int32_t worst_ = -1;
+  uint64_t keys_[kScannedMembers] = {};  // while the members are few
+  int32_t worstAt_ = -1;                 // the farthest one's position
   std::vector<int32_t> heap_;
+};
+
+// Candidates found near one query point: squared distance and list position.
+struct Near {
+  float s;
+  int32_t index;
+};
+
+// A growing list of finds that also hands out room past its end, so that a loop can write
+// every entry it looks at and keep only those it wants: no branch on the test, which the
+// positions of the points make unpredictable.
+class Finds {
+ public:
+  void clear() { size_ = 0; }
+  // Room for `more` entries past the kept ones; throws std::bad_alloc.
+  Near* room(std::size_t more) {
+    if (buffer_.size() < size_ + more) buffer_.resize(std::max(2 * buffer_.size(), size_ + more));
+    return buffer_.data() + size_;
+  }
+  // Keeps the first n entries of the room.
+  void keep(std::size_t n) { size_ += n; }
+  void push(const Near& n) { *room(1) = n, keep(1); }
+  // Keeps only the finds for which keep(find) holds, in their order.
+  template <class Keep>
+  void keepOnly(Keep keep) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < size_; ++i)
+      if (keep(buffer_[i])) buffer_[kept++] = buffer_[i];
+    size_ = kept;
+  }
+  Near* begin() { return buffer_.data(); }
+  Near* end() { return buffer_.data() + size_; }
+
+ private:
+  std::vector<Near> buffer_;
+  std::size_t size_ = 0;
 };
 
 constexpr double kEntriesPerCell = 2.0;  // candidates per cell of the N-nearest grids
@@ -295,10 +370,12 @@ class PointGrid {
     const double c[3] = {p.x, p.y, p.z};
     for (int axis = 0; axis < 3; ++axis) {
       const double slack = (std::fabs(c[axis]) + t + std::fabs(origin_[axis])) * 1.0e-6 + cell_ * 1.0e-3;
-      const double first = std::floor((c[axis] - t - slack - origin_[axis]) / cell_);
-      const double last = std::floor((c[axis] + t + slack - origin_[axis]) / cell_);
+      // Cell coordinates not yet rounded down: floor(x) >= 0 is x >= 0, floor(x) <= top is
+      // x < top + 1, and between 0 and top the conversion rounds down (no floor needed).
+      const double first = (c[axis] - t - slack - origin_[axis]) / cell_;
+      const double last = (c[axis] + t + slack - origin_[axis]) / cell_;
       const double top = static_cast<double>(dims_[axis] - 1);
-      if (!(last >= 0.0 && first <= top)) return false;
+      if (!(last >= 0.0 && first < top + 1.0)) return false;
       out.lo[axis] = static_cast<int64_t>(std::max(first, 0.0));
       out.hi[axis] = static_cast<int64_t>(std::min(last, top));
     }
@@ -316,11 +393,23 @@ class PointGrid {
     forEntries(0, size_, visit);
   }
 
-  // Calls visit(entry) for every entry of the cells of `box`.
-  template <class Visit>
-  void forBox(const CellBox& box, Visit visit) const {
+  // Puts into `finds` every entry of the cells of `box` for which keep(position, squared
+  // distance to p) holds, in cell order. For a grid that keeps positions.
+  template <class Keep>
+  void collectBox(const CellBox& box, const Point& p, Keep keep, Finds& finds) const {
     for (int64_t ix = box.lo[0]; ix <= box.hi[0]; ++ix)
-      for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) forRun(ix, iy, box.lo[2], box.hi[2], visit);
+      for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) {
+        const std::size_t first = start_[cellIndex(ix, iy, box.lo[2])], last = start_[cellIndex(ix, iy, box.hi[2]) + 1];
+        Near* out = finds.room(last - first);
+        std::size_t kept = 0;
+        for (std::size_t k = first; k < last; ++k) {
+          const Point e{entries_[k].x, entries_[k].y, entries_[k].z};
+          const float s = squaredDistance(e, p);
+          out[kept] = {s, entries_[k].index};
+          kept += keep(e, s) ? 1 : 0;
+        }
+        finds.keep(kept);
+      }
   }
 
   // Calls visit(entry) for every entry of the cells of `clip` whose Chebyshev distance (in
@@ -483,24 +572,31 @@ class CandidateIndex {
   mutable bool runsTried_ = false, runsFailed_ = false;
 };
 
+constexpr std::ptrdiff_t kRankedFinds = 48;  // finds up to this many are ordered by rank
+
 // Work space reused from query point to query point.
-struct Near {
-  float s;  // squared distance to the query point
-  int32_t index;
-};
 struct Scratch {
-  std::vector<Near> order;
+  Finds order;
   std::vector<int32_t> allSlots, emptySlots;
 };
 
-void offerInListOrder(std::vector<Near>& order, Slots& slots) {
-  auto byIndex = [](const Near& a, const Near& b) { return a.index < b.index; };
-  if (order.size() <= 32) {
-    for (std::size_t i = 1; i < order.size(); ++i)
-      for (std::size_t k = i; k > 0 && byIndex(order[k], order[k - 1]); --k) std::swap(order[k], order[k - 1]);
-  } else {
-    std::sort(order.begin(), order.end(), byIndex);
+// The finds hold each list position at most once.
+void offerInListOrder(Finds& order, Slots& slots) {
+  const std::ptrdiff_t count = order.end() - order.begin();
+  if (count <= kRankedFinds) {
+    // Each find goes straight to its rank, the number of finds before it in the list
+    // (distinct, as the positions are): no branch on the comparisons.
+    Near ranked[kRankedFinds];
+    const Near* finds = order.begin();
+    for (std::ptrdiff_t i = 0; i < count; ++i) {
+      std::ptrdiff_t rank = 0;
+      for (std::ptrdiff_t k = 0; k < count; ++k) rank += finds[k].index < finds[i].index ? 1 : 0;
+      ranked[rank] = finds[i];
+    }
+    for (std::ptrdiff_t i = 0; i < count; ++i) slots.offer(ranked[i].index, ranked[i].s);
+    return;
   }
+  std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
   for (const Near& n : order) slots.offer(n.index, n.s);
 }
 
@@ -509,10 +605,34 @@ constexpr std::size_t kIndexMinQueries = 2;
 constexpr std::size_t kIndexMinCandidates = 256;
 constexpr double kQueriesPerCell = 8.0;
 constexpr double kDirectBoxEntries = 1024.0;
+constexpr int32_t kListedRun = 64;  // runs this short are read from the list
 
-// Offers one pass's stream (the candidates whose position satisfies inStream, all within
-// `reach` of the query point on each axis) to `slots` in list order, leaving out only
-// candidates the pass cannot take.
+// The candidates of one pass: those in the tolerance box of p (the first pass) or outside it.
+struct Stream {
+  Point p;
+  float t;
+  bool outside;
+
+  bool has(const Point& k) const { return inToleranceBox(k, p, t) != outside; }
+  // A squared distance above this lies outside the box: inside, each axis's square is at
+  // most t*t (rounding keeps that order), so their float sum is at most (t*t + t*t) + t*t.
+  float boxReach() const {
+    const float square = t * t;
+    return (square + square) + square;
+  }
+};
+
+// Offers the candidates first .. last - 1 of the stream to `slots`, in list order. The box
+// test comes after the quick one on the distance, which turns most away: the same offers.
+void offerListed(const std::vector<Point>& points, int32_t first, int32_t last, const Stream& stream, Slots& slots) {
+  for (int32_t j = first; j < last; ++j) {
+    const float s = squaredDistance(points[static_cast<std::size_t>(j)], stream.p);
+    if (slots.wants(s) && stream.has(points[static_cast<std::size_t>(j)])) slots.offer(j, s);
+  }
+}
+
+// Offers one pass's stream (all within `reach` of the query point on each axis) to `slots`
+// in list order, leaving out only candidates the pass cannot take.
 //
 // Why leaving them out gives the same slots: the pass takes a candidate only when it is
 // nearer than the farthest filled slot, and the farthest slot never grows. So once the
@@ -521,39 +641,43 @@ constexpr double kDirectBoxEntries = 1024.0;
 // the farthest slot, where it decides nothing. Each run is therefore searched only within
 // that distance (and within the tolerance box), its finds are offered sorted by list
 // position, and the runs follow each other in list order.
-template <class InStream>
-void offerStream(const CandidateIndex& candidates, const Point& p, InStream inStream, float reach, Slots& slots,
-                 Scratch& scratch) {
+void offerStream(const CandidateIndex& candidates, const Stream& stream, float reach, Slots& slots, Scratch& scratch) {
+  const Point& p = stream.p;
   const std::vector<Point>& points = candidates.points;
   const std::vector<CandidateIndex::Run>* runs = candidates.indexed && finite(p) ? candidates.runsOrNull() : nullptr;
   if (runs == nullptr) {
-    for (std::size_t j = 0; j < points.size(); ++j)
-      if (inStream(points[j])) slots.offer(static_cast<int32_t>(j), squaredDistance(points[j], p));
+    offerListed(points, 0, static_cast<int32_t>(points.size()), stream, slots);
     return;
   }
-  std::vector<Near>& order = scratch.order;
+  Finds& order = scratch.order;
   for (const CandidateIndex::Run& run : *runs) {
     const float farthest = slots.farthest();
     if (std::isnan(farthest)) return;  // every slot NaN: nothing more is taken
     const float limit = std::min(reach, farthest);
+    // A short run, or one whose whole grid is in reach, is cheaper read from the list:
+    // that offers every candidate of the stream, in list order, as the plain scan does.
+    if (!run.hasGrid || run.end - run.begin <= kListedRun || limit == kInfinity) {
+      offerListed(points, run.begin, run.end, stream, slots);
+      continue;
+    }
     // While slots are empty every member is taken; then only squared distances below this.
     const bool filling = !slots.filled();
     const float nearerThan = skipFrom(farthest);
-    auto wanted = [&inStream, filling, nearerThan](const Point& k, float s) {
-      return (filling || s < nearerThan) && inStream(k);
-    };
+    auto near = [filling, nearerThan](const Point&, float s) { return filling | (s < nearerThan); };
     order.clear();
     CellBox cells;
-    if (run.hasGrid && run.grid.boxCells(p, limit, cells))
-      run.grid.forBox(cells, [&order, &p, &wanted](const Point& k, int32_t j) {
-        const float s = squaredDistance(k, p);
-        if (wanted(k, s)) order.push_back({s, j});
-      });
+    if (run.grid.boxCells(p, limit, cells)) run.grid.collectBox(cells, p, near, order);
     const auto first = std::lower_bound(candidates.outsideGrid.begin(), candidates.outsideGrid.end(), run.begin);
     for (auto it = first; it != candidates.outsideGrid.end() && *it < run.end; ++it) {
       const float s = squaredDistance(points[*it], p);
-      if (wanted(points[*it], s)) order.push_back({s, *it});
+      if (near(points[*it], s)) order.push({s, *it});
     }
+    // The stream's box test, left out of the cells' loop, on the few finds only (and for
+    // those beyond the box's reach decided by their distance): the same finds.
+    const float boxReach = stream.boxReach();
+    order.keepOnly([&](const Near& n) {
+      return n.s > boxReach ? stream.outside : stream.has(points[static_cast<std::size_t>(n.index)]);
+    });
     offerInListOrder(order, slots);
   }
 }
@@ -561,19 +685,15 @@ void offerStream(const CandidateIndex& candidates, const Point& p, InStream inSt
 // The first pass over a box of a few cells: all of its members, in list order.
 void offerBox(const CandidateIndex& candidates, const Point& p, float t, const CellBox& box, Slots& slots,
               Scratch& scratch) {
-  std::vector<Near>& order = scratch.order;
+  Finds& order = scratch.order;
   order.clear();
-  candidates.all.forBox(box, [&order, &p, t](const Point& k, int32_t j) {
-    if (inToleranceBox(k, p, t)) order.push_back({squaredDistance(k, p), j});
-  });
+  candidates.all.collectBox(box, p, [&p, t](const Point& k, float) { return inToleranceBox(k, p, t); }, order);
   for (const int32_t j : candidates.outsideGrid)
-    if (inToleranceBox(candidates.points[j], p, t)) order.push_back({squaredDistance(candidates.points[j], p), j});
+    if (inToleranceBox(candidates.points[j], p, t)) order.push({squaredDistance(candidates.points[j], p), j});
   offerInListOrder(order, slots);
 }
 
 void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots& slots, Scratch& scratch) {
-  auto inBox = [&p, t](const Point& k) { return inToleranceBox(k, p, t); };
-  auto outsideBox = [&p, t](const Point& k) { return !inToleranceBox(k, p, t); };
 
   // First pass: the candidates in the tolerance box, in list order. Nothing passes a
   // negative or NaN tolerance. A box of a few cells is read whole from the grid of all candidates; a larger one is
@@ -586,7 +706,7 @@ void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots&
              PointGrid::cellsIn(box) * kEntriesPerCell <= kDirectBoxEntries) {
     offerBox(candidates, p, t, box, slots, scratch);
   } else {
-    offerStream(candidates, p, inBox, t, slots, scratch);
+    offerStream(candidates, Stream{p, t, false}, t, slots, scratch);
   }
 
   // Second pass over the candidates the first did not place, for the slots still empty.
@@ -598,7 +718,7 @@ void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots&
     if (slots.index[s] == -1) emptySlots.push_back(static_cast<int32_t>(s));
   if (emptySlots.empty()) return;
   slots.beginPass(emptySlots);
-  offerStream(candidates, p, outsideBox, kInfinity, slots, scratch);
+  offerStream(candidates, Stream{p, t, true}, kInfinity, slots, scratch);
 }
 
 // ---- Nearest face -----------------------------------------------------------------------
