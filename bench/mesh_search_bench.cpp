@@ -290,21 +290,7 @@ BENCHMARK(BM_FaceBulkPass)->Apply(sides)->Unit(benchmark::kMillisecond);
 // The report goes to the original standard output; the library's console (the bulk pass
 // prints on every call) to /dev/null.
 int main(int argc, char** argv) {
-  std::fflush(stdout);
-  const int report = dup(1);
-  const int sink = open("/dev/null", O_WRONLY);
-  if (report < 0 || sink < 0 || dup2(sink, 1) < 0) return 1;
-  __gnu_cxx::stdio_filebuf<char> buffer(report, std::ios::out);
-  std::ostream out(&buffer);
-
-  benchmark::Initialize(&argc, argv);
-  kovra::bench::RatioReporter reporter;
-  reporter.SetOutputStream(&out);
-  reporter.SetErrorStream(&out);
-  out << checks() << "\n";
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  tables(reporter.times, out);
-  out.flush();
-  benchmark::Shutdown();
-  return 0;
+  return kovra::bench::runWithTable(argc, argv, checks, [](std::ostream& out, kovra::bench::RatioReporter& reporter) {
+    tables(reporter.times, out);
+  });
 }
