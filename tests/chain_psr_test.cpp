@@ -16,6 +16,7 @@
 #include "support/compare.h"
 #include "support/console_capture.h"
 #include "support/host_fixture.h"
+#include "support/registry_views.h"
 
 using namespace kovra;
 using kovra::test::bitsOf;
@@ -115,14 +116,8 @@ void interpolate(Object* o, int32_t h, int32_t n, uint8_t flag, const float* sta
 }
 
 // The registry is process-wide: every test starts and ends with it empty.
-class ChainPsr : public ::testing::Test {
+class ChainPsr : public kovra::test::RegistryTest {
  protected:
-  void SetUp() override { clearRegistry(); }
-  void TearDown() override { clearRegistry(); }
-  static void clearRegistry() {
-    ConsoleCapture quiet;
-    ΔΔ清空父子层级GGLIB();
-  }
   void buildRegistry(std::initializer_list<Object*> objects) {
     Scene* scene = host.scene();
     for (Object* o : objects) host.addBase(scene, o);
@@ -209,7 +204,7 @@ TEST_F(ChainPsr, SegmentWithoutLengthGivesTheArrivedValueAtEveryFrame) {
     for (const char* mode : {"P", "S", "R"}) {
       SCOPED_TRACE(std::string(mode) + " n=" + std::to_string(c.n) + " h=" + std::to_string(c.h) +
                    " k=" + std::to_string(c.k));
-      clearRegistry();
+      clearQuietly();
       Object* o = host.object("OBZero");
       Object* child = host.object("OBBelow", OB_EMPTY, o);
       setVec(child->size, {1, 1, 1});
@@ -590,7 +585,7 @@ TEST_F(ChainPsrCache, GapsInTheCacheEndTheAssignmentOrLeaveTheValue) {
     EXPECT_EQ(vec(value), c.expected) << c.what;
     EXPECT_EQ(bytesOf(o) != before, c.written) << c.what;
     EXPECT_EQ(bytesOf(child) != childBefore, c.written) << c.what;
-    clearRegistry();
+    clearQuietly();
   }
 }
 
