@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kovra/mesh.h"
+#include "mesh/face_geometry.h"
 #include "support/compare.h"
 #include "support/console_capture.h"
 #include "support/host_fixture.h"
@@ -596,6 +597,81 @@ TEST(MeshFaceGeometry, FourAtATimeMatchesTheStraightforwardAlgorithm) {
                 << show(expected.centres) << "/ " << show(expected.normals);
           }
         }
+  }
+}
+
+// The many-faces centre routine against the one-face routine, face by face, over faces of 0
+// to 7 corners in runs (quads and triangles next to n-gons), adversarial positions, corners
+// naming missing vertices at every corner position, and loop ranges of any int32; from the
+// mesh's vertices (20-byte rows), a key block (12-byte rows) and a view shorter than the
+// mesh. Every range [first, last) writes exactly its 3 (last - first) floats.
+TEST(MeshFaceGeometry, ManyFaceCentresMatchTheOneFaceCentre) {
+  std::mt19937 random(20261231);
+  const float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+  const float specials[] = {0.0f, -0.0f, kNaN, kInf, -kInf, 3e38f, -3e38f, 1e-40f, -1e-45f, 0.1f};
+  const int32_t ranges[] = {0, 1, 2, 3, -1, -4, 7, std::numeric_limits<int32_t>::max(),
+                            std::numeric_limits<int32_t>::max() - 2, std::numeric_limits<int32_t>::min()};
+  for (int round = 0; round < 4; ++round) {
+    HostFixture host;
+    Layout layout;
+    const int vertices = 30;
+    std::uniform_real_distribution<float> coordinate(-5.0f, 5.0f);
+    std::uniform_int_distribution<int> pick(0, 9), special(0, int(std::size(specials)) - 1);
+    for (int i = 0; i < vertices; ++i) {
+      Vec3 p{coordinate(random), coordinate(random), coordinate(random)};
+      for (float& c : p)
+        if (round > 0 && pick(random) == 0) c = specials[special(random)];
+      layout.positions.push_back(p);
+    }
+    std::uniform_int_distribution<uint32_t> vertex(0, vertices - 1);
+    std::uniform_int_distribution<int> run(1, 6), size(0, 7);
+    while (layout.polygons.size() < 150) {
+      const int corners = pick(random) < 4 ? 4 : pick(random) < 5 ? 3 : size(random);
+      for (int r = run(random); r > 0; --r) {
+        std::vector<uint32_t> face(static_cast<size_t>(corners));
+        for (uint32_t& w : face) w = pick(random) == 0 ? uint32_t(vertices) + vertex(random) % 3 : vertex(random);
+        if (!face.empty() && pick(random) == 0) face[vertex(random) % face.size()] = 0xFFFFFFFFu;
+        layout.polygons.push_back(face);
+      }
+    }
+    Object* o = host.meshObject("Centres" + std::to_string(round), layout);
+    Mesh* me = meshOf(o);
+    std::uniform_int_distribution<int> anyRange(0, int(std::size(ranges)) - 1);
+    for (int32_t f = 0; f < me->totpoly; ++f) {
+      if (pick(random) != 0) continue;
+      int32_t& field = pick(random) < 5 ? me->mpoly[f].loopstart : me->mpoly[f].totloop;
+      field = ranges[anyRange(random)];
+    }
+    std::vector<float> key(3 * vertices);
+    for (float& k : key) k = pick(random) == 0 ? specials[special(random)] : coordinate(random);
+    const kovra::host::PositionView sources[] = {kovra::host::vertexPositions(me),
+                                                 kovra::host::keyPositions(host.addKeyBlock(o, "Basis", key)),
+                                                 kovra::host::vertexPositions(me).prefix(vertices - 4)};
+    const kovra::host::FaceView faces = kovra::host::facesOf(me);
+    std::uniform_int_distribution<int32_t> bound(0, me->totpoly);
+    for (const kovra::host::PositionView& positions : sources) {
+      Floats expected;
+      for (int32_t f = 0; f < faces.count; ++f) {
+        float c[3];
+        if (!mesh::readableFaceCentre(positions, faces.corners(f), c)) std::fill(c, c + 3, kNaN);
+        expected.insert(expected.end(), c, c + 3);
+      }
+      for (int trial = 0; trial < 20; ++trial) {
+        int32_t first = bound(random), last = bound(random);
+        if (trial == 0) first = 0, last = faces.count;
+        if (first > last) std::swap(first, last);
+        const float guard = -123.0f;
+        Floats got(3 * size_t(last - first) + 4, guard);
+        mesh::readableFaceCentres(positions, faces, first, last, got.data());
+        for (int32_t f = first; f < last; ++f) {
+          const Floats g(got.begin() + 3 * (f - first), got.begin() + 3 * (f - first) + 3);
+          const Floats e(expected.begin() + 3 * f, expected.begin() + 3 * f + 3);
+          ASSERT_TRUE(sameBitsOrNaN(g, e)) << "round " << round << ", face " << f << " of [" << first << ", " << last
+                                           << "): " << show(g) << " expected " << show(e);
+        }
+        EXPECT_TRUE(sameBits(Floats(got.end() - 4, got.end()), {guard, guard, guard, guard})) << first << " " << last;
+      }
+    }
   }
 }
 

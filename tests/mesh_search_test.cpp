@@ -346,11 +346,25 @@ Layout hardMesh(std::mt19937& random, int side, float amount) {
   layout.polygons.push_back({0, 1, nanVertex + 1});
   layout.polygons.push_back({2, 3, static_cast<uint32_t>(layout.positions.size()) + 4});  // corner past totvert
   layout.polygons.push_back({});                                                          // no corners
+  // Two vertices in the middle of the grid that damageFaces puts past totvert, named by a
+  // quad (last corner), a triangle (first) and a pentagon (fifth) among intact faces of
+  // three, four and five corners.
+  const uint32_t missing = static_cast<uint32_t>(layout.positions.size());
+  layout.positions.push_back({2.5f, 2.5f, 0.0f});
+  layout.positions.push_back({3.5f, 1.5f, 0.0f});
+  layout.polygons.push_back({row + 1, row + 2, 2 * row + 2, missing});
+  layout.polygons.push_back({missing + 1, 1, 2});
+  layout.polygons.push_back({1, 2, row + 2, row + 1, row});
+  layout.polygons.push_back({0, 1, row + 1, row, missing + 1});
+  layout.polygons.push_back({row + 2, 2 * row + 3, row + 3});
+  layout.polygons.push_back(layout.polygons[12]);
   return layout;
 }
 
-// Face records the host would never write, on top of what hardMesh lays out.
+// Face records the host would never write, on top of what hardMesh lays out, and the mesh's
+// last two vertices left past its vertex count.
 void damageFaces(Mesh* me) {
+  me->totvert -= 2;
   me->mpoly[7].loopstart = -4;
   me->mpoly[8].totloop = -1;
   me->mpoly[9].loopstart = std::numeric_limits<int32_t>::max() - 1;

@@ -272,6 +272,67 @@ bool readableFaceCentre(const PositionView& positions, const FaceCorners& corner
   return true;
 }
 
+#if KOVRA_FACES_SSE2
+namespace {
+
+// Row i as {x, y, z, 0}. A row with at least 16 bytes to the next is read by one 16-byte
+// load, its fourth lane (bytes of the same record) then cleared; a packed row by its 12.
+__m128 rowLanes(const PositionView& positions, uint32_t i, bool wide) {
+  const float* p = positions.row(i);
+  if (wide) return _mm_and_ps(_mm_loadu_ps(p), _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+  return loadRow(p);
+}
+
+// One face's centre as readableFaceCentre computes it, the three components in lanes 0..2:
+// each lane adds the same rows in the same order from 0 and divides by the same count, in
+// IEEE single precision (correctly rounded, no contraction), so each lane has the scalar
+// bits; x / 4 and x * 0.25 are the same real number and so round to the same bits. A face
+// with no corners, or with a corner outside `positions`, gives NaN in every lane.
+__m128 centreLanes(const PositionView& positions, const FaceCorners& corners, bool wide) {
+  const MLoop* loops = corners.loops;
+  const int32_t count = corners.count;
+  __m128 sum = _mm_setzero_ps();
+  if (count == 4 || count == 3) {
+    const uint32_t a = loops[0].v, b = loops[1].v, c = loops[2].v, d = count == 4 ? loops[3].v : a;
+    if (!(positions.contains(a) & positions.contains(b) & positions.contains(c) & positions.contains(d)))
+      return _mm_set1_ps(std::numeric_limits<float>::quiet_NaN());
+    sum = _mm_add_ps(sum, rowLanes(positions, a, wide));
+    sum = _mm_add_ps(sum, rowLanes(positions, b, wide));
+    sum = _mm_add_ps(sum, rowLanes(positions, c, wide));
+    if (count == 3) return _mm_div_ps(sum, _mm_set1_ps(3.0f));
+    sum = _mm_add_ps(sum, rowLanes(positions, d, wide));
+    return _mm_mul_ps(sum, _mm_set1_ps(0.25f));
+  }
+  if (count == 0) return _mm_set1_ps(std::numeric_limits<float>::quiet_NaN());
+  for (int32_t i = 0; i < count; ++i) {
+    if (!positions.contains(loops[i].v)) return _mm_set1_ps(std::numeric_limits<float>::quiet_NaN());
+    sum = _mm_add_ps(sum, rowLanes(positions, loops[i].v, wide));
+  }
+  return _mm_div_ps(sum, _mm_set1_ps(static_cast<float>(count)));
+}
+
+}  // namespace
+#endif
+
+void readableFaceCentres(const PositionView& positions, const host::FaceView& faces, int32_t first, int32_t last,
+                         float* out) {
+#if KOVRA_FACES_SSE2
+  const bool wide = positions.stride() >= 16;
+  int32_t f = first;
+  // Each face but the last is stored with 16 bytes, the fourth landing on the next face's
+  // x, which that face then overwrites.
+  for (; f + 1 < last; ++f, out += 3) _mm_storeu_ps(out, centreLanes(positions, faces.corners(f), wide));
+  if (f < last) {
+    float lanes[4];
+    _mm_storeu_ps(lanes, centreLanes(positions, faces.corners(f), wide));
+    std::copy(lanes, lanes + 3, out);
+  }
+#else
+  for (int32_t f = first; f < last; ++f, out += 3)
+    if (!readableFaceCentre(positions, faces.corners(f), out)) std::fill(out, out + 3, std::numeric_limits<float>::quiet_NaN());
+#endif
+}
+
 v faceCentre(const PositionView& positions, const FaceCorners& corners) {
   v centre;
   if (!readableFaceCentre(positions, corners, centre.data())) math::zero3(centre.data());

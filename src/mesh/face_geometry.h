@@ -38,6 +38,11 @@ bool cornerPositions(const PositionView& positions, const MLoop* loops, int32_t 
 // into out[0..2]; false (out unspecified) for a face without corners or with a corner
 // outside `positions`.
 bool readableFaceCentre(const PositionView& positions, const FaceCorners& corners, float* out);
+// readableFaceCentre of faces first .. last - 1 of `faces` (0 <= first <= last <= faces.count)
+// into out[3 (f - first) .. 3 (f - first) + 2], with NaN in all three components where it
+// answers false: the same bits, many faces at a time.
+void readableFaceCentres(const PositionView& positions, const host::FaceView& faces, int32_t first, int32_t last,
+                         float* out);
 // The same centre, (0, 0, 0) where readableFaceCentre answers false.
 v faceCentre(const PositionView& positions, const FaceCorners& corners);
 

@@ -324,26 +324,33 @@ class PointGrid {
 
     // Counts per cell, then each cell's end; filled from the back, each cell then starts
     // where its count began and keeps its entries in list order.
+    // A point not finite gets the cell past the last: counted in the slot that then takes
+    // the total, and never placed.
     const std::size_t cells = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
     start_.assign(cells + 1, 0);
     std::unique_ptr<uint32_t[]> cellOfPoint(new uint32_t[count]);
-    for (std::size_t j = 0; j < count; ++j)
-      if (finite(points[j])) ++start_[cellOfPoint[j] = static_cast<uint32_t>(cellOf(points[j]))];
+    for (std::size_t j = 0; j < count; ++j) {
+      const uint32_t cell = finite(points[j]) ? static_cast<uint32_t>(cellOf(points[j])) : static_cast<uint32_t>(cells);
+      cellOfPoint[j] = cell;
+      ++start_[cell];
+    }
     for (std::size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
     start_[cells] = static_cast<uint32_t>(bounds.finiteCount);
     size_ = bounds.finiteCount;
-    if (keeps == Keeps::Positions)
+    auto place = [&](auto put) {
+      for (std::size_t j = count; j-- > 0;) {
+        const uint32_t cell = cellOfPoint[j];
+        if (cell != cells) put(--start_[cell], j);
+      }
+    };
+    if (keeps == Keeps::Positions) {
       entries_.reset(new Entry[size_]);
-    else
+      place([&](uint32_t at, std::size_t j) {
+        entries_[at] = {points[j].x, points[j].y, points[j].z, base + static_cast<int32_t>(j)};
+      });
+    } else {
       indices_.reset(new int32_t[size_]);
-    for (std::size_t j = count; j-- > 0;) {
-      if (!finite(points[j])) continue;
-      const uint32_t at = --start_[cellOfPoint[j]];
-      const int32_t index = base + static_cast<int32_t>(j);
-      if (entries_)
-        entries_[at] = {points[j].x, points[j].y, points[j].z, index};
-      else
-        indices_[at] = index;
+      place([&](uint32_t at, std::size_t j) { indices_[at] = base + static_cast<int32_t>(j); });
     }
     return true;
   }
@@ -471,6 +478,7 @@ class PointGrid {
     for (int axis = 0; axis < 3; ++axis) {
       origin_[axis] = lo[axis];
       dims_[axis] = static_cast<int64_t>(std::floor((hi[axis] - lo[axis]) / cell_)) + 1;
+      top_[axis] = static_cast<double>(dims_[axis] - 1);
     }
   }
 
@@ -494,9 +502,11 @@ class PointGrid {
   std::size_t cellOf(const Point& p) const {
     const double c[3] = {p.x, p.y, p.z};
     int64_t at[3];
+    // Clamped before the conversion (rounding toward zero): the same cell as converting
+    // max(k, 0) and clamping the integer, without a branch.
     for (int axis = 0; axis < 3; ++axis) {
       const double k = (c[axis] - origin_[axis]) * inverseCell_;
-      at[axis] = std::clamp(static_cast<int64_t>(std::max(k, 0.0)), int64_t{0}, dims_[axis] - 1);
+      at[axis] = static_cast<int64_t>(std::min(std::max(k, 0.0), top_[axis]));
     }
     return static_cast<std::size_t>(cellIndex(at[0], at[1], at[2]));
   }
@@ -507,6 +517,7 @@ class PointGrid {
   double cell_ = 1.0;
   double inverseCell_ = 1.0;
   int64_t dims_[3] = {1, 1, 1};
+  double top_[3] = {0, 0, 0};  // dims_ - 1
   std::vector<uint32_t> start_;  // entries of cell c: start_[c] .. start_[c + 1] - 1
   std::unique_ptr<Entry[]> entries_;  // or
   std::unique_ptr<int32_t[]> indices_;
@@ -774,12 +785,14 @@ int32_t nearestFaceByScan(const MeshFaces& faces, const float* point, float tole
 class FaceCentreIndex {
  public:
   explicit FaceCentreIndex(const MeshFaces& faces) : centres_(new Point[static_cast<std::size_t>(faces.count)]) {
-    const Point unreadable{std::nanf(""), 0.0f, 0.0f};
+    static_assert(sizeof(Point) == 3 * sizeof(float), "centres are packed (x, y, z) triples");
+    // Centres a block at a time, the block's bounds taken while it is still in the cache.
+    constexpr int32_t kBlock = 2048;
     Bounds bounds;
-    for (int32_t f = 0; f < faces.count; ++f) {
-      float c[3];
-      centres_[f] = faces.centre(f, c) ? Point{c[0], c[1], c[2]} : unreadable;
-      bounds.add(centres_[f]);
+    for (int32_t first = 0; first < faces.count; first += kBlock) {
+      const int32_t last = std::min(faces.count, first + kBlock);
+      readableFaceCentres(faces.positions, faces.faces, first, last, &centres_[first].x);
+      for (int32_t f = first; f < last; ++f) bounds.add(centres_[f]);
     }
     empty_ = !grid_.build(centres_.get(), static_cast<std::size_t>(faces.count), kCentresPerCell,
                           PointGrid::Keeps::Indices, 0, bounds);
