@@ -604,7 +604,8 @@ TEST(MeshFaceGeometry, FourAtATimeMatchesTheStraightforwardAlgorithm) {
 // to 7 corners in runs (quads and triangles next to n-gons), adversarial positions, corners
 // naming missing vertices at every corner position, and loop ranges of any int32; from the
 // mesh's vertices (20-byte rows), a key block (12-byte rows) and a view shorter than the
-// mesh. Every range [first, last) writes exactly its 3 (last - first) floats.
+// mesh. Every range [first, last) writes exactly its 3 (last - first) floats and adds the
+// box of its finite centres to the box it is given.
 TEST(MeshFaceGeometry, ManyFaceCentresMatchTheOneFaceCentre) {
   std::mt19937 random(20261231);
   const float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
@@ -662,14 +663,27 @@ TEST(MeshFaceGeometry, ManyFaceCentresMatchTheOneFaceCentre) {
         if (first > last) std::swap(first, last);
         const float guard = -123.0f;
         Floats got(3 * size_t(last - first) + 4, guard);
-        mesh::readableFaceCentres(positions, faces, first, last, got.data());
+        // A box already holding a point: what the range adds comes on top of it.
+        mesh::FiniteBox box, expectedBox;
+        for (mesh::FiniteBox* b : {&box, &expectedBox}) {
+          std::fill(b->lo, b->lo + 3, 1.0f), std::fill(b->hi, b->hi + 3, 1.0f);
+          b->count = 1;
+        }
+        mesh::readableFaceCentres(positions, faces, first, last, got.data(), box);
         for (int32_t f = first; f < last; ++f) {
           const Floats g(got.begin() + 3 * (f - first), got.begin() + 3 * (f - first) + 3);
           const Floats e(expected.begin() + 3 * f, expected.begin() + 3 * f + 3);
           ASSERT_TRUE(sameBitsOrNaN(g, e)) << "round " << round << ", face " << f << " of [" << first << ", " << last
                                            << "): " << show(g) << " expected " << show(e);
+          if (std::all_of(e.begin(), e.end(), [](float c) { return std::isfinite(c); })) {
+            for (int c = 0; c < 3; ++c)
+              expectedBox.lo[c] = std::min(expectedBox.lo[c], e[c]), expectedBox.hi[c] = std::max(expectedBox.hi[c], e[c]);
+            ++expectedBox.count;
+          }
         }
         EXPECT_TRUE(sameBits(Floats(got.end() - 4, got.end()), {guard, guard, guard, guard})) << first << " " << last;
+        EXPECT_TRUE(sameBits(box.lo, expectedBox.lo) && sameBits(box.hi, expectedBox.hi)) << first << " " << last;
+        EXPECT_EQ(box.count, expectedBox.count) << first << " " << last;
       }
     }
   }

@@ -315,21 +315,46 @@ __m128 centreLanes(const PositionView& positions, const FaceCorners& corners, bo
 #endif
 
 void readableFaceCentres(const PositionView& positions, const host::FaceView& faces, int32_t first, int32_t last,
-                         float* out) {
+                         float* out, FiniteBox& box) {
 #if KOVRA_FACES_SSE2
   const bool wide = positions.stride() >= 16;
+  // The box in lanes x, y, z: minps(c, lo) is c < lo ? c : lo and maxps(c, hi) is
+  // c > hi ? c : hi, the values std::min(lo, c) and std::max(hi, c) take.
+  __m128 lo = _mm_setr_ps(box.lo[0], box.lo[1], box.lo[2], 0.0f), hi = _mm_setr_ps(box.hi[0], box.hi[1], box.hi[2], 0.0f);
+  int64_t count = 0;
+  auto next = [&](int32_t f) {
+    const __m128 c = centreLanes(positions, faces.corners(f), wide);
+    // x - x is 0 for a finite x, NaN for an infinity or a NaN.
+    if ((_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(c, c), _mm_setzero_ps())) & 7) == 7) {
+      lo = _mm_min_ps(c, lo);
+      hi = _mm_max_ps(c, hi);
+      ++count;
+    }
+    return c;
+  };
   int32_t f = first;
   // Each face but the last is stored with 16 bytes, the fourth landing on the next face's
   // x, which that face then overwrites.
-  for (; f + 1 < last; ++f, out += 3) _mm_storeu_ps(out, centreLanes(positions, faces.corners(f), wide));
+  for (; f + 1 < last; ++f, out += 3) _mm_storeu_ps(out, next(f));
+  float lanes[4];
   if (f < last) {
-    float lanes[4];
-    _mm_storeu_ps(lanes, centreLanes(positions, faces.corners(f), wide));
+    _mm_storeu_ps(lanes, next(f));
     std::copy(lanes, lanes + 3, out);
   }
+  _mm_storeu_ps(lanes, lo);
+  std::copy(lanes, lanes + 3, box.lo);
+  _mm_storeu_ps(lanes, hi);
+  std::copy(lanes, lanes + 3, box.hi);
+  box.count += count;
 #else
-  for (int32_t f = first; f < last; ++f, out += 3)
-    if (!readableFaceCentre(positions, faces.corners(f), out)) std::fill(out, out + 3, std::numeric_limits<float>::quiet_NaN());
+  for (int32_t f = first; f < last; ++f, out += 3) {
+    if (!readableFaceCentre(positions, faces.corners(f), out)) {
+      std::fill(out, out + 3, std::numeric_limits<float>::quiet_NaN());
+    } else if (std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2])) {
+      for (int c = 0; c < 3; ++c) box.lo[c] = std::min(box.lo[c], out[c]), box.hi[c] = std::max(box.hi[c], out[c]);
+      ++box.count;
+    }
+  }
 #endif
 }
 

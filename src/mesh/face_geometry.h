@@ -38,11 +38,22 @@ bool cornerPositions(const PositionView& positions, const MLoop* loops, int32_t 
 // into out[0..2]; false (out unspecified) for a face without corners or with a corner
 // outside `positions`.
 bool readableFaceCentre(const PositionView& positions, const FaceCorners& corners, float* out);
+// The box of the finite centres (all three components finite) among some written: per
+// component the least and the greatest, as std::min(lo, c) and std::max(hi, c) applied in
+// order give them, and how many there are.
+struct FiniteBox {
+  float lo[3] = {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+                 std::numeric_limits<float>::infinity()};
+  float hi[3] = {-std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                 -std::numeric_limits<float>::infinity()};
+  int64_t count = 0;
+};
+
 // readableFaceCentre of faces first .. last - 1 of `faces` (0 <= first <= last <= faces.count)
 // into out[3 (f - first) .. 3 (f - first) + 2], with NaN in all three components where it
-// answers false: the same bits, many faces at a time.
+// answers false: the same bits, many faces at a time. The finite ones are added to `box`.
 void readableFaceCentres(const PositionView& positions, const host::FaceView& faces, int32_t first, int32_t last,
-                         float* out);
+                         float* out, FiniteBox& box);
 // The same centre, (0, 0, 0) where readableFaceCentre answers false.
 v faceCentre(const PositionView& positions, const FaceCorners& corners);
 

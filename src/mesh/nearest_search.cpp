@@ -23,6 +23,11 @@
 #include <new>
 #include <optional>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KOVRA_GRID_SSE2 1
+#endif
+
 #include "host/accessors.h"
 #include "math/vector_ops.h"
 #include "mesh/face_geometry.h"
@@ -330,7 +335,7 @@ class PointGrid {
     start_.assign(cells + 1, 0);
     std::unique_ptr<uint32_t[]> cellOfPoint(new uint32_t[count]);
     for (std::size_t j = 0; j < count; ++j) {
-      const uint32_t cell = finite(points[j]) ? static_cast<uint32_t>(cellOf(points[j])) : static_cast<uint32_t>(cells);
+      const uint32_t cell = cellOrNone(points[j], static_cast<uint32_t>(cells));
       cellOfPoint[j] = cell;
       ++start_[cell];
     }
@@ -509,6 +514,32 @@ class PointGrid {
       at[axis] = static_cast<int64_t>(std::min(std::max(k, 0.0), top_[axis]));
     }
     return static_cast<std::size_t>(cellIndex(at[0], at[1], at[2]));
+  }
+
+  // cellOf(p) for a finite point, `none` for another.
+  uint32_t cellOrNone(const Point& p, uint32_t none) const {
+#if KOVRA_GRID_SSE2
+    // cellOf's steps on the lanes (x, y) and (z, 0), in double: the same subtraction and
+    // product, maxpd(k, 0) and minpd(k, top) choosing what std::max(k, 0.0) and
+    // std::min(k, top) choose (but the sign of a zero, which converts to 0 alike), and the
+    // conversion rounding toward zero. A cell coordinate is below the cell count, at most
+    // 2^30 (fewer than 2^31 points, at least two per cell), so the 32-bit conversion holds it.
+    double xyBits;
+    std::memcpy(&xyBits, &p.x, sizeof xyBits);
+    const __m128 xyz = _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xyBits)), _mm_load_ss(&p.z));
+    // x - x is 0 for a finite x, NaN for an infinity or a NaN.
+    if ((_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(xyz, xyz), _mm_setzero_ps())) & 7) != 7) return none;
+    const __m128d inverse = _mm_set1_pd(inverseCell_), zero = _mm_setzero_pd();
+    const __m128d xy = _mm_cvtps_pd(xyz), z = _mm_cvtps_pd(_mm_movehl_ps(xyz, xyz));
+    const __m128d kxy = _mm_mul_pd(_mm_sub_pd(xy, _mm_loadu_pd(origin_)), inverse);
+    const __m128d kz = _mm_mul_pd(_mm_sub_pd(z, _mm_set_sd(origin_[2])), inverse);
+    const __m128i ixy = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(kxy, zero), _mm_loadu_pd(top_)));
+    const __m128i iz = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(kz, zero), _mm_set_sd(top_[2])));
+    const int64_t ix = _mm_cvtsi128_si32(ixy), iy = _mm_cvtsi128_si32(_mm_shuffle_epi32(ixy, 1));
+    return static_cast<uint32_t>(cellIndex(ix, iy, _mm_cvtsi128_si32(iz)));
+#else
+    return finite(p) ? static_cast<uint32_t>(cellOf(p)) : none;
+#endif
   }
 
   int64_t cellIndex(int64_t ix, int64_t iy, int64_t iz) const { return (ix * dims_[1] + iy) * dims_[2] + iz; }
@@ -786,14 +817,12 @@ class FaceCentreIndex {
  public:
   explicit FaceCentreIndex(const MeshFaces& faces) : centres_(new Point[static_cast<std::size_t>(faces.count)]) {
     static_assert(sizeof(Point) == 3 * sizeof(float), "centres are packed (x, y, z) triples");
-    // Centres a block at a time, the block's bounds taken while it is still in the cache.
-    constexpr int32_t kBlock = 2048;
+    FiniteBox box;
+    readableFaceCentres(faces.positions, faces.faces, 0, faces.count, &centres_[0].x, box);
     Bounds bounds;
-    for (int32_t first = 0; first < faces.count; first += kBlock) {
-      const int32_t last = std::min(faces.count, first + kBlock);
-      readableFaceCentres(faces.positions, faces.faces, first, last, &centres_[first].x);
-      for (int32_t f = first; f < last; ++f) bounds.add(centres_[f]);
-    }
+    std::copy(box.lo, box.lo + 3, bounds.lo);
+    std::copy(box.hi, box.hi + 3, bounds.hi);
+    bounds.finiteCount = static_cast<std::size_t>(box.count);
     empty_ = !grid_.build(centres_.get(), static_cast<std::size_t>(faces.count), kCentresPerCell,
                           PointGrid::Keeps::Indices, 0, bounds);
   }
