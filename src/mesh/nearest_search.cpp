@@ -328,9 +328,8 @@ class PointGrid {
     chooseCells(lo, hi, bounds.largest(), std::max(1.0, static_cast<double>(bounds.finiteCount) / perCell));
 
     // Counts per cell, then each cell's end; filled from the back, each cell then starts
-    // where its count began and keeps its entries in list order.
-    // A point not finite gets the cell past the last: counted in the slot that then takes
-    // the total, and never placed.
+    // where its count began and keeps its entries in list order. A point not finite gets
+    // the cell past the last: counted in the slot that then takes the total, never placed.
     const std::size_t cells = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
     start_.assign(cells + 1, 0);
     std::unique_ptr<uint32_t[]> cellOfPoint(new uint32_t[count]);
