@@ -144,9 +144,11 @@ TEST(MeshNearestSeveral, WorldSpaceUsesEachSidesMatrix) {
 // leave out a candidate the scan takes: ties and duplicates on a coarse lattice; candidates
 // in spatial order, or ordered so that each one is nearer to a query point than the last
 // (every one is taken); all candidates on one point; two clusters 3 000 000 apart, where the
-// bound of 1 000 000 keeps far candidates out until a near one comes; a flat line. A few
-// coordinates are NaN or infinite.
-enum class Shape { Lattice, Continuous, SortedByX, NearerEachTime, Coincident, FarClusters, Line };
+// bound of 1 000 000 keeps far candidates out until a near one comes; a flat line; a cloud
+// whose highest corner is the origin, searched from there, with candidate 0 at the far corner
+// (the grid's last cell ends its entries: anything read past them must never count, and would
+// look like candidate 0 at the origin). A few coordinates are NaN or infinite.
+enum class Shape { Lattice, Continuous, SortedByX, NearerEachTime, Coincident, FarClusters, Line, BelowOrigin };
 
 struct Cloud {
   Vv candidates, queries;
@@ -177,12 +179,18 @@ Cloud makeCloud(Shape shape, int candidates, int queries, std::mt19937& random) 
         break;
       }
       case Shape::Line: cloud.candidates.emplace_back(0.25f * static_cast<float>(random() % 400), 0.0f, 0.0f); break;
+      case Shape::BelowOrigin: {
+        const v p = around(5.0f, 0.0f);
+        cloud.candidates.push_back(i == 0 ? v(-10.0f, -10.0f, -10.0f) : v(p.x - 5.0f, p.y - 5.0f, p.z - 5.0f));
+        break;
+      }
     }
   }
   for (int i = 0; i < queries; ++i) {
     v q = cloud.candidates[static_cast<std::size_t>(random()) % cloud.candidates.size()];
     if (i % 3 == 1) q = v(q.x + unit(random), q.y + unit(random), q.z + unit(random));
     if (i % 7 == 6) q = v(1.5e6f, 0.0f, 0.0f);  // between the far clusters
+    if (shape == Shape::BelowOrigin && i % 2 == 0) q = v(0.0f, 0.0f, 0.0f);
     cloud.queries.push_back(q);
   }
   const v first = cloud.queries[0];
@@ -215,6 +223,7 @@ TEST(MeshNearestSeveral, MatchesThePlainScanOnAdversarialClouds) {
       {"coincident", Shape::Coincident, 300, 8},
       {"far clusters", Shape::FarClusters, 900, 28},
       {"line", Shape::Line, 1200, 30},
+      {"below the origin", Shape::BelowOrigin, 2500, 12},
   };
   const int32_t counts[] = {1, 3, 8, 12, 17, 40};  // 12: a pass of 9 to 16 members
   const float inf = std::numeric_limits<float>::infinity();

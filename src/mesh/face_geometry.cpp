@@ -322,7 +322,7 @@ void readableFaceCentres(const PositionView& positions, const host::FaceView& fa
   // c > hi ? c : hi, the values std::min(lo, c) and std::max(hi, c) take.
   __m128 lo = _mm_setr_ps(box.lo[0], box.lo[1], box.lo[2], 0.0f), hi = _mm_setr_ps(box.hi[0], box.hi[1], box.hi[2], 0.0f);
   int64_t count = 0;
-  auto next = [&](int32_t f) {
+  auto next = [&positions, &faces, wide, &lo, &hi, &count](int32_t f) {
     const __m128 c = centreLanes(positions, faces.corners(f), wide);
     // x - x is 0 for a finite x, NaN for an infinity or a NaN.
     if ((_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(c, c), _mm_setzero_ps())) & 7) == 7) {

@@ -32,6 +32,11 @@
 #include "math/vector_ops.h"
 #include "mesh/face_geometry.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KOVRA_NEAREST_SSE2 1
+#endif
+
 namespace kovra::mesh {
 namespace {
 
@@ -341,20 +346,21 @@ class PointGrid {
     for (std::size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
     start_[cells] = static_cast<uint32_t>(bounds.finiteCount);
     size_ = bounds.finiteCount;
-    auto place = [&](auto put) {
+    auto place = [this, &cellOfPoint, count, cells](auto put) {
       for (std::size_t j = count; j-- > 0;) {
         const uint32_t cell = cellOfPoint[j];
         if (cell != cells) put(--start_[cell], j);
       }
     };
     if (keeps == Keeps::Positions) {
-      entries_.reset(new Entry[size_]);
-      place([&](uint32_t at, std::size_t j) {
+      entries_.reset(new Entry[size_ + kEntryPadding]);
+      std::fill(entries_.get() + size_, entries_.get() + size_ + kEntryPadding, Entry{});  // read by collectNear
+      place([this, points, base](uint32_t at, std::size_t j) {
         entries_[at] = {points[j].x, points[j].y, points[j].z, base + static_cast<int32_t>(j)};
       });
     } else {
       indices_.reset(new int32_t[size_]);
-      place([&](uint32_t at, std::size_t j) { indices_[at] = base + static_cast<int32_t>(j); });
+      place([this, base](uint32_t at, std::size_t j) { indices_[at] = base + static_cast<int32_t>(j); });
     }
     return true;
   }
@@ -423,6 +429,47 @@ class PointGrid {
       }
   }
 
+  // As collectBox with keep = "all while `filling`, else a squared distance below
+  // `nearerThan`", four entries at a time where SSE2 is there: the same squared distances
+  // (the same single-precision operations, (dx*dx + dy*dy) + dz*dz, lane by lane), the same
+  // comparison, the finds in the same order. Reads up to three entries past a cell's end
+  // (the padding keeps them inside the array) and leaves those lanes out.
+  void collectNear(const CellBox& box, const Point& p, bool filling, float nearerThan, Finds& finds) const {
+#ifdef KOVRA_NEAREST_SSE2
+    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+    const __m128 below = _mm_set1_ps(nearerThan);
+    const int all = filling ? 0xf : 0;
+    for (int64_t ix = box.lo[0]; ix <= box.hi[0]; ++ix)
+      for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) {
+        const std::size_t first = start_[cellIndex(ix, iy, box.lo[2])], last = start_[cellIndex(ix, iy, box.hi[2]) + 1];
+        Near* out = finds.room(last - first + kEntryPadding);
+        std::size_t kept = 0;
+        for (std::size_t k = first; k < last; k += 4) {
+          const float* e = &entries_[k].x;
+          __m128 x = _mm_loadu_ps(e), y = _mm_loadu_ps(e + 4), z = _mm_loadu_ps(e + 8), index = _mm_loadu_ps(e + 12);
+          _MM_TRANSPOSE4_PS(x, y, z, index);
+          const __m128 dx = _mm_sub_ps(x, px), dy = _mm_sub_ps(y, py), dz = _mm_sub_ps(z, pz);
+          const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+          const std::size_t left = last - k;
+          const int lanes = left >= 4 ? 0xf : (1 << left) - 1;
+          const int mask = (_mm_movemask_ps(_mm_cmplt_ps(s, below)) | all) & lanes;
+          const __m128 low = _mm_unpacklo_ps(s, index), high = _mm_unpackhi_ps(s, index);
+          _mm_storel_pi(reinterpret_cast<__m64*>(out + kept), low);
+          kept += mask & 1;
+          _mm_storeh_pi(reinterpret_cast<__m64*>(out + kept), low);
+          kept += (mask >> 1) & 1;
+          _mm_storel_pi(reinterpret_cast<__m64*>(out + kept), high);
+          kept += (mask >> 2) & 1;
+          _mm_storeh_pi(reinterpret_cast<__m64*>(out + kept), high);
+          kept += (mask >> 3) & 1;
+        }
+        finds.keep(kept);
+      }
+#else
+    collectBox(box, p, [filling, nearerThan](const Point&, float s) { return filling | (s < nearerThan); }, finds);
+#endif
+  }
+
   // Calls visit(entry) for every entry of the cells of `clip` whose Chebyshev distance (in
   // cells) from cell q is exactly k. Once rings 0 .. k are visited, every point not visited
   // lies at least k cells (less rounding: ringRadius) from p on some axis.
@@ -464,6 +511,7 @@ class PointGrid {
 
  private:
   static constexpr double kFarCells = 1.0e12;
+  static constexpr std::size_t kEntryPadding = 3;
 
   // The cell size: as small as keeps the cell count at `targetCells` or below, and at least
   // 1e-6 of the largest coordinate (and 1e-15) so that rounding stays a small part of a cell.
@@ -707,7 +755,7 @@ void offerStream(const CandidateIndex& candidates, const Stream& stream, float r
     auto near = [filling, nearerThan](const Point&, float s) { return filling | (s < nearerThan); };
     order.clear();
     CellBox cells;
-    if (run.grid.boxCells(p, limit, cells)) run.grid.collectBox(cells, p, near, order);
+    if (run.grid.boxCells(p, limit, cells)) run.grid.collectNear(cells, p, filling, nearerThan, order);
     const auto first = std::lower_bound(candidates.outsideGrid.begin(), candidates.outsideGrid.end(), run.begin);
     for (auto it = first; it != candidates.outsideGrid.end() && *it < run.end; ++it) {
       const float s = squaredDistance(points[*it], p);
@@ -716,7 +764,7 @@ void offerStream(const CandidateIndex& candidates, const Stream& stream, float r
     // The stream's box test, left out of the cells' loop, on the few finds only (and for
     // those beyond the box's reach decided by their distance): the same finds.
     const float boxReach = stream.boxReach();
-    order.keepOnly([&](const Near& n) {
+    order.keepOnly([boxReach, &stream, &points](const Near& n) {
       return n.s > boxReach ? stream.outside : stream.has(points[static_cast<std::size_t>(n.index)]);
     });
     offerInListOrder(order, slots);
