@@ -91,15 +91,20 @@ struct FloorRecord {
   std::vector<FloorRecord> nested;
 };
 
+// Releases the keys' nested records level by level, as the registry does.
+void releaseFloor(std::vector<FloorRecord>& keys) {
+  for (FloorRecord& key : keys)
+    for (std::vector<FloorRecord> level = std::move(key.nested); !level.empty();) {
+      std::vector<FloorRecord> below = std::move(level.front().nested);
+      level = std::move(below);
+    }
+}
+
 void floorBuild(benchmark::State& state) {
   const int n = int(state.range(0));
   std::vector<FloorRecord> keys;
   for (auto _ : state) {
-    for (FloorRecord& key : keys)  // released level by level, as the registry does
-      for (std::vector<FloorRecord> level = std::move(key.nested); !level.empty();) {
-        std::vector<FloorRecord> below = std::move(level.front().nested);
-        level = std::move(below);
-      }
+    releaseFloor(keys);
     keys.assign(size_t(n - 1), FloorRecord{});
     for (int k = 0; k + 1 < n; ++k) {
       std::vector<FloorRecord>* at = &keys[size_t(k)].nested;
@@ -110,11 +115,7 @@ void floorBuild(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  for (FloorRecord& key : keys)
-    for (std::vector<FloorRecord> level = std::move(key.nested); !level.empty();) {
-      std::vector<FloorRecord> below = std::move(level.front().nested);
-      level = std::move(below);
-    }
+  releaseFloor(keys);
 }
 
 void BM_WideLibrary(benchmark::State& state) { libraryBuild(state, Shape::Wide); }

@@ -25,17 +25,12 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
-#define KOVRA_GRID_SSE2 1
+#define KOVRA_NEAREST_SSE2 1
 #endif
 
 #include "host/accessors.h"
 #include "math/vector_ops.h"
 #include "mesh/face_geometry.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define KOVRA_NEAREST_SSE2 1
-#endif
 
 namespace kovra::mesh {
 namespace {
@@ -280,18 +275,16 @@ struct CellBox {
   int64_t lo[3], hi[3];
 };
 
-// Bounding box of the finite points of a list.
-struct Bounds {
-  float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
-  std::size_t finiteCount = 0;
-
+// Bounding box of the finite points of a list (the face-centre pass fills the same box).
+struct Bounds : FiniteBox {
   void add(const Point& p) {
     if (!finite(p)) return;
     lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
     lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
     lo[2] = std::min(lo[2], p.z), hi[2] = std::max(hi[2], p.z);
-    ++finiteCount;
+    ++count;
   }
+  std::size_t finiteCount() const { return static_cast<std::size_t>(count); }
 
   // Largest coordinate magnitude.
   double largest() const {
@@ -326,11 +319,11 @@ class PointGrid {
 
   bool build(const Point* points, std::size_t count, double perCell, Keeps keeps, int32_t base,
              const Bounds& bounds) {
-    if (bounds.finiteCount == 0) return false;
+    if (bounds.finiteCount() == 0) return false;
     points_ = points;
     base_ = base;
     const double lo[3] = {bounds.lo[0], bounds.lo[1], bounds.lo[2]}, hi[3] = {bounds.hi[0], bounds.hi[1], bounds.hi[2]};
-    chooseCells(lo, hi, bounds.largest(), std::max(1.0, static_cast<double>(bounds.finiteCount) / perCell));
+    chooseCells(lo, hi, bounds.largest(), std::max(1.0, static_cast<double>(bounds.finiteCount()) / perCell));
 
     // Counts per cell, then each cell's end; filled from the back, each cell then starts
     // where its count began and keeps its entries in list order. A point not finite gets
@@ -344,8 +337,8 @@ class PointGrid {
       ++start_[cell];
     }
     for (std::size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
-    start_[cells] = static_cast<uint32_t>(bounds.finiteCount);
-    size_ = bounds.finiteCount;
+    start_[cells] = static_cast<uint32_t>(bounds.finiteCount());
+    size_ = bounds.finiteCount();
     auto place = [this, &cellOfPoint, count, cells](auto put) {
       for (std::size_t j = count; j-- > 0;) {
         const uint32_t cell = cellOfPoint[j];
@@ -565,7 +558,7 @@ class PointGrid {
 
   // cellOf(p) for a finite point, `none` for another.
   uint32_t cellOrNone(const Point& p, uint32_t none) const {
-#if KOVRA_GRID_SSE2
+#ifdef KOVRA_NEAREST_SSE2
     // cellOf's steps on the lanes (x, y) and (z, 0), in double: the same subtraction and
     // product, maxpd(k, 0) and minpd(k, top) choosing what std::max(k, 0.0) and
     // std::min(k, top) choose (but the sign of a zero, which converts to 0 alike), and the
@@ -864,12 +857,8 @@ class FaceCentreIndex {
  public:
   explicit FaceCentreIndex(const MeshFaces& faces) : centres_(new Point[static_cast<std::size_t>(faces.count)]) {
     static_assert(sizeof(Point) == 3 * sizeof(float), "centres are packed (x, y, z) triples");
-    FiniteBox box;
-    readableFaceCentres(faces.positions, faces.faces, 0, faces.count, &centres_[0].x, box);
     Bounds bounds;
-    std::copy(box.lo, box.lo + 3, bounds.lo);
-    std::copy(box.hi, box.hi + 3, bounds.hi);
-    bounds.finiteCount = static_cast<std::size_t>(box.count);
+    readableFaceCentres(faces.positions, faces.faces, 0, faces.count, &centres_[0].x, bounds);
     empty_ = !grid_.build(centres_.get(), static_cast<std::size_t>(faces.count), kCentresPerCell,
                           PointGrid::Keeps::Indices, 0, bounds);
   }
