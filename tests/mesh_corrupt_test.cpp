@@ -8,13 +8,13 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "kovra/mesh.h"
 #include "support/allocation_failure.h"
+#include "support/compare.h"
 #include "support/console_capture.h"
 #include "support/host_fixture.h"
 
@@ -22,6 +22,8 @@ using namespace kovra;
 using kovra::test::ConsoleCapture;
 using kovra::test::FailAllocationsFrom;
 using kovra::test::HostFixture;
+using kovra::test::sameBits;
+using kovra::test::show;
 
 namespace {
 
@@ -49,17 +51,6 @@ Object* strip(HostFixture& host) {
   for (const auto& p : layout.positions) key.insert(key.end(), {p[0], p[1], p[2] + 1.0f});
   host.addKeyBlock(o, "Basis", key);
   return o;
-}
-
-// Bits, so that a NaN answer compares equal to itself.
-bool sameBits(const Floats& a, const Floats& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
-}
-
-std::string show(const Floats& a) {
-  std::string s;
-  for (float f : a) s += std::to_string(f) + " ";
-  return s;
 }
 
 // ---- per-face readings of every export that reads a face's corners -----------------------
@@ -227,6 +218,30 @@ TEST(MeshCorruptFaceRanges, DamagedFaceGetsTheNeutralAnswer) {
   }
 }
 
+// A caller that fills in the fields of Mesh except totloop has no readable face: every face
+// export gives every face its neutral answer, and the fan one triangle of zeros per face.
+// Only the face centre without a mesh trusts the loop array as it is given.
+TEST(MeshCorruptFaceRanges, MeshTotloopLeftZero) {
+  for (const FaceExport& e : kFaceExports) {
+    HostFixture host;
+    Object* o = strip(host);
+    meshOf(o)->totloop = 0;
+    const PerFace got = e.read(o);
+    ASSERT_EQ(got.size(), size_t(kFaces)) << e.name;
+    for (int f = 0; f < kFaces; ++f)
+      EXPECT_TRUE(sameBits(got[size_t(f)], e.neutral)) << e.name << ", face " << f << ": " << show(got[size_t(f)]);
+  }
+  HostFixture host;
+  Object* o = strip(host);
+  Mesh* me = meshOf(o);
+  const v intact = vΔ求面位LIB(me, me->mvert, me->mloop, &me->mpoly[3]);
+  me->totloop = 0;
+  EXPECT_EQ(iΔ收集三角面点ξLIB(o), kFaces);
+  EXPECT_EQ(VΔΔ得V三角面序Vi面点ξtempLIBGLIB(), std::vector<Vi>(kFaces, Vi{0, 0, 0}));
+  EXPECT_TRUE(sameBits(vΔ求面位LIB(nullptr, me->mvert, me->mloop, &me->mpoly[3]), intact));
+  EXPECT_EQ(intact.x, 3.5f) << "the intact centre is no neutral answer";
+}
+
 // Faces whose loop range is unreadable have no corners: one triangle of zeros each in the
 // fan; corners naming no vertex are copied (the readers check them).
 TEST(MeshCorruptFaceRanges, FanOfADamagedFace) {
@@ -253,9 +268,9 @@ TEST(MeshCorruptFaceRanges, FanOfADamagedFace) {
   Floats c(3 * expected.size()), n(c.size());
   ΔΔΔ收集面位法(o, true, false, -1, c.data(), n.data());
   const size_t bad = 2 + 1 + 2 + 1;  // faces 0, 1, 2, 3 give 2, 1, 2, 1 triangles
-  EXPECT_TRUE(sameBits({c[3 * bad], c[3 * bad + 1], c[3 * bad + 2], n[3 * bad], n[3 * bad + 1], n[3 * bad + 2]},
+  EXPECT_TRUE(sameBits(Floats{c[3 * bad], c[3 * bad + 1], c[3 * bad + 2], n[3 * bad], n[3 * bad + 1], n[3 * bad + 2]},
                        {0, 0, 0, 0, 0, 1}));
-  EXPECT_TRUE(sameBits({c[6], c[7], c[8]}, {0, 0, 0})) << "face 1's triangle of zeros: vertex 0 (the origin) three times";
+  EXPECT_TRUE(sameBits(Floats{c[6], c[7], c[8]}, {0, 0, 0})) << "face 1's triangle of zeros: vertex 0 (the origin) three times";
 }
 
 // ---- null sub-records ---------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // Mesh analysis over a mesh object's arrays and over caller-supplied point lists.
 //
 // Mesh data is read where the host keeps it: Object.data (the Mesh), Mesh.mvert (stride 20),
-// Mesh.mloop, Mesh.mpoly, Mesh.totvert, Mesh.totpoly, KeyBlock.data. Nothing here writes to
-// a host record. A face's corners are Mesh.mloop[loopstart] .. [loopstart + totloop - 1].
+// Mesh.mloop, Mesh.mpoly, Mesh.totvert, Mesh.totpoly, Mesh.totloop, KeyBlock.data. Nothing
+// here writes to a host record. A face's corners are Mesh.mloop[loopstart] ..
+// [loopstart + totloop - 1] (MPoly.loopstart, MPoly.totloop).
 // The exports run on the caller's thread; the process-wide lists are unsynchronised.
 #pragma once
 
@@ -16,12 +17,13 @@
 
 // ==== Face geometry =============================================================
 //
-// Unreadable faces. The host always keeps loopstart >= 0, totloop >= 0 and every MLoop.v
-// below Mesh.totvert. A face that breaks this (negative loopstart or totloop, or a corner
-// naming a vertex the position source does not have) is never read past its arrays: it
-// is answered as a face without corners, as each export below states. The loop array has
-// no count of its own in the host records, so a non-negative loop range is trusted to lie
-// inside Mesh.mloop.
+// Unreadable faces. The host always keeps MPoly.loopstart >= 0, MPoly.totloop >= 0,
+// loopstart + totloop <= Mesh.totloop (the number of loops in Mesh.mloop) and every MLoop.v
+// below Mesh.totvert. A face that breaks this (negative loopstart or totloop, a loop range
+// ending past Mesh.totloop, or a corner naming a vertex the position source does not have)
+// is never read past its arrays: it is answered as a face without corners, as each export
+// below states. A caller that builds a mesh must fill in Mesh.totloop: with Mesh.totloop
+// left 0 every face is unreadable and gets that neutral answer, without an error.
 //
 // The triangle corner list is process-wide: iΔ收集三角面点ξLIB rebuilds it, the triangle
 // mode of ΔΔΔ收集面位法 and the connectivity export read it. It starts empty at load.
@@ -30,10 +32,12 @@ KOVRA_BEGIN_DECL
 
 /// Centre of one face: the corner positions summed per component in corner order from 0,
 /// each sum divided by (float)MPoly.totloop.
-/// Inputs: mesh (may be null; when given, corners are checked against Mesh.totvert),
-/// verts (the vertex array), loops (the whole Mesh.mloop), poly (one polygon record).
+/// Inputs: mesh (may be null; when given, the loop range is checked against Mesh.totloop
+/// and the corners against Mesh.totvert), verts (the vertex array), loops (the whole
+/// Mesh.mloop), poly (one polygon record). Without a mesh only a negative loop range is
+/// caught: a non-negative one is trusted to lie inside loops and its corners inside verts.
 /// Result: the centre. A face with no corners, a negative loop range, or (with a mesh) a
-/// corner outside Mesh.totvert gives (0, 0, 0).
+/// loop range ending past Mesh.totloop or a corner outside Mesh.totvert gives (0, 0, 0).
 KOVRA_API kovra::v vΔ求面位LIB(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MLoop* loops,
                               kovra::MPoly* poly) KOVRA_NOEXCEPT;
 
@@ -48,21 +52,24 @@ KOVRA_API kovra::v vΔ求面法线LIB(kovra::Vv& points) KOVRA_NOEXCEPT;
 /// positions from verts. 3 corners: (c0 - c1) x (c1 - c2); 4: (c0 - c2) x (c1 - c3); each
 /// with the guarded normalisation, so a zero-area or collinear face gives (0, 0, 0).
 /// 5 or more: Newell's method, guarded, (0, 0, 1) when its sum has length 0.
-/// 0 to 2 corners, a negative loop range or a corner outside Mesh.totvert: (0, 0, 1).
-/// Inputs: mesh, verts, poly, out (3 floats), none null.
+/// 0 to 2 corners, a negative loop range, a loop range ending past Mesh.totloop or a
+/// corner outside Mesh.totvert: (0, 0, 1).
+/// Inputs: mesh (its mloop, totloop and totvert are used), verts (the vertex array), poly
+/// (one polygon record), out (3 floats), none null.
 KOVRA_API void Δ求面法线LIB(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly* poly, float* out) KOVRA_NOEXCEPT;
 
 /// The vertex indices of every face: `faces` is resized to Mesh.totpoly entries, entry f to
 /// min(MPoly.totloop, 5) indices (MLoop.v of each corner in corner order); earlier content
-/// is replaced. A face with a negative loop range gets an empty entry.
+/// is replaced. A face with a negative loop range or one ending past Mesh.totloop gets an
+/// empty entry.
 /// Inputs: object (a mesh object, not null). Outputs: faces. Should memory run out, faces
 /// is left empty.
 KOVRA_API void Δ收集面点ξLIB(kovra::Object* object, std::vector<kovra::Vi>& faces) KOVRA_NOEXCEPT;
 
 /// Rebuilds the process-wide triangle corner list by fan triangulation of every face of
 /// the object's mesh: a face of corners w0 .. w(k-1) gives (w0, w1, w2), (w0, w2, w3) ..
-/// (w0, w(k-2), w(k-1)). A face of fewer than three corners (or a negative loop range)
-/// still gives one triangle, its missing entries 0. Indices are copied as the loops hold
+/// (w0, w(k-2), w(k-1)). A face of fewer than three corners (or a negative loop range, or
+/// one ending past Mesh.totloop) still gives one triangle, its missing entries 0. Indices are copied as the loops hold
 /// them, not checked against Mesh.totvert.
 /// Result: the number of triangles (0 and an empty list should memory run out).
 KOVRA_API int32_t iΔ收集三角面点ξLIB(kovra::Object* object) KOVRA_NOEXCEPT;
@@ -83,9 +90,10 @@ KOVRA_API kovra::Vv VΔΔ得V三角面序v面位tempLIBGLIB() KOVRA_NOEXCEPT;
 /// Per corner list of n indices: centre = per-component sum / (float)n; normal as
 /// vΔ求面法线LIB on the positions (NaN for collinear corners). With `world`, Object.obmat
 /// carries the centre as a point (row 3 added) and the normal by its 3x3 part only, not
-/// renormalised. A list with no corners, or naming a vertex the position source does not
-/// have (below Mesh.totvert and, with a key block, below KeyBlock.totelem), gets centre
-/// (0, 0, 0) and normal (0, 0, 1) before the world transform.
+/// renormalised. A list with no corners (a face whose loop range is negative or ends past
+/// Mesh.totloop has none), or naming a vertex the position source does not have (below
+/// Mesh.totvert and, with a key block, below KeyBlock.totelem), gets centre (0, 0, 0) and
+/// normal (0, 0, 1) before the world transform.
 /// Outputs: centres and normals, N by 3 floats each, N = Mesh.totpoly (faces) or the
 /// count iΔ收集三角面点ξLIB returned (triangles).
 /// Console: face mode prints "V面序Vi面点ξ.size()=0  \n" and then "V面序Vi面点ξ= <N>" and a
@@ -175,7 +183,8 @@ KOVRA_API bool bΔΔ是在多边形内LIB(const float* point, const kovra::Vv& p
 /// sqrt((dy*dy + dx*dx) + dz*dz), among those whose centre differs from the point by at
 /// most `tolerance` in each of x, y and z; a distance tie goes to the lower face index, and
 /// a face at distance 1 000 000 or more is never taken. Faces without a readable centre
-/// (no corners, a negative loop range, a corner outside Mesh.totvert) are never taken.
+/// (no corners, a negative loop range or one ending past Mesh.totloop, a corner outside
+/// Mesh.totvert) are never taken.
 /// Inputs: object (a mesh object, not null); unused1, unused2 (not read); points (count by
 /// 3 floats); count (0 or less: nothing is done); tolerance.
 /// Outputs: faces (count face indices). Once a point finds no face, that entry is left as
@@ -208,18 +217,18 @@ KOVRA_API void RepairFrontBackLinesCrossF(kovra::Object* object, int32_t index, 
 /// The first side vector along the line: N x (point(i + 1) - point(i)) for i = start,
 /// start + 1, .. while i < end - 1, N the face normal as Δ求面法线LIB gives it; the first
 /// with a component other than 0 (NaN included) is returned as it is, not normalised.
-/// Inputs: mesh (not null; its mloop and totvert are used), verts (the vertex array),
-/// poly (one polygon record), points (at least `end` points of 3 floats), unusedFaces
+/// Inputs: mesh (not null; its mloop, totloop and totvert are used), verts (the vertex
+/// array), poly (one polygon record), points (at least `end` points of 3 floats), unusedFaces
 /// (not read), end, start (a start below 0 searches from 0).
 /// Result: that vector, or (0, 0, 0) when no segment gives one (also when start >= end - 1).
 KOVRA_API kovra::v vΔ寻找不平行Г(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly* poly, float* points,
                                  int32_t* unusedFaces, int32_t end, int32_t start) KOVRA_NOEXCEPT;
 
 /// The face's x direction: position of corner 0 minus position of corner 1, not normalised.
-/// Inputs: mesh (not null; its mloop and totvert are used), verts (the vertex array), poly
-/// (one polygon record).
+/// Inputs: mesh (not null; its mloop, totloop and totvert are used), verts (the vertex
+/// array), poly (one polygon record).
 /// Result: that difference; (0, 0, 0) for a face of fewer than two corners, a negative
-/// loop range, or a corner 0 or 1 outside Mesh.totvert.
+/// loop range or one ending past Mesh.totloop, or a corner 0 or 1 outside Mesh.totvert.
 KOVRA_API kovra::v vΔΔ求面x方向(kovra::Mesh* mesh, kovra::MVert* verts, kovra::MPoly* poly) KOVRA_NOEXCEPT;
 
 // ==== Vertex connectivity =======================================================
@@ -228,7 +237,8 @@ KOVRA_API kovra::v vΔΔ求面x方向(kovra::Mesh* mesh, kovra::MVert* verts, ko
 // of its directions), a corner whose MLoop.v is not below Mesh.totvert is left out, and so
 // is a triangle corner of the process-wide list that is not below Mesh.totvert (the list
 // may have been built for another mesh); the triangle's other corners still count. A
-// polygon with a negative loopstart or totloop has no corners. Negative counts count as 0.
+// polygon with a negative loopstart or totloop, or a loop range ending past Mesh.totloop,
+// has no corners. Negative counts count as 0.
 
 namespace kovra {
 

@@ -130,7 +130,7 @@ struct Mesh {
   MSelect* mselect;  // totselect entries, oldest first
   MPoly* mpoly;      // totpoly entries
   char pad2_[8];
-  MLoop* mloop;
+  MLoop* mloop;      // totloop entries, the corners of every face
   char pad3_[40];
   MVert* mvert;  // totvert entries
   MEdge* medge;  // totedge entries
@@ -139,8 +139,8 @@ struct Mesh {
   int32_t totedge;
   char pad5_[4];
   int32_t totselect;
-  int32_t totpoly;
-  int32_t totloop;  // number of loops in mloop
+  int32_t totpoly;  // number of polygons in mpoly
+  int32_t totloop;  // number of loops in mloop: every face's loopstart + totloop lies within it
 };
 
 // ---- curve and shape keys -------------------------------------------------------------
