@@ -6,9 +6,12 @@
 #   Windows DLL:           the MinGW-w64 cross compiler (posix threads) and wine64; GoogleTest
 #                          is built from the sources of the googletest package
 #   benchmarks:            nanoflann, the peer of the nearest-search benchmark
+#   reference (docs):      doxygen; python3 for its checks; chromium and a CJK font for
+#                          the screenshots of its pages
 set -euo pipefail
 packages=(cmake g++ make binutils libc6-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-          clang g++-mingw-w64-x86-64-posix wine64 libnanoflann-dev)
+          clang g++-mingw-w64-x86-64-posix wine64 libnanoflann-dev
+          doxygen python3 chromium fonts-wqy-microhei)
 
 install_missing() {
   local missing=()

@@ -38,31 +38,34 @@ KOVRA_API void ΔΔ打印Matrix3X3LIB(const char* title, const float* matrix) KO
 /// each of its floats and "\n". Inputs: matrix, 4 by 4 floats.
 KOVRA_API void ΔΔ打印f44LIB(const char* title, const float* matrix) KOVRA_NOEXCEPT;
 
-/// Prints a v: "----V <title>＝ ------------------------\n  %f  %f   %f \n" with x, y, z.
+/// Prints a v: "----V <title>＝ ------------------------\n  %f  %f   %f \n" with x, y, z of
+/// `value`.
 KOVRA_API void ΔΔ打印vLIB(const char* title, const kovra::v& value) KOVRA_NOEXCEPT;
 
-/// Prints a q: "----Q<title>＝ ------------------------\n%f  %f   %f  %f \n" with w, x, y, z.
+/// Prints a q: "----Q<title>＝ ------------------------\n%f  %f   %f  %f \n" with w, x, y, z of
+/// `value`.
 KOVRA_API void ΔΔ打印qLIB(const char* title, const kovra::q& value) KOVRA_NOEXCEPT;
 
 /// Prints an m3: "----m3 <title>= ------------------------\n %f  %f   %f \n" with row 0, then
-/// "%f  %f   %f \n" with row 1 and with row 2.
+/// "%f  %f   %f \n" with row 1 and with row 2 of `value`.
 KOVRA_API void ΔΔ打印m3LIB(const char* title, const kovra::m3& value) KOVRA_NOEXCEPT;
 
-/// Prints an m: "----<title>＝------------------------\n", then "%f   %f   %f    %f \n" per row.
+/// Prints an m: "----<title>＝------------------------\n", then "%f   %f   %f    %f \n" per row
+/// of `value`.
 KOVRA_API void ΔΔ打印mLIB(const char* title, const kovra::m& value) KOVRA_NOEXCEPT;
 
 // ---- Standard vectors -------------------------------------------------------------------
 
 /// Prints a Vi: "----vector <title>＝ ------------------------\n " (a blank after the line
-/// end), "Vi=   %d  " per element with no line ends between them, then 20 hyphens and a line
+/// end), "Vi=   %d  " per element of `values` with no line ends between them, then 20 hyphens and a line
 /// end on the narrow console stream. An empty vector prints the header and the closing line.
 KOVRA_API void ΔΔ打印ViLIB(const char* title, const kovra::Vi& values) KOVRA_NOEXCEPT;
 
-/// Prints a Vf as ΔΔ打印ViLIB does, with "Vi=   %f   " per element.
+/// Prints a Vf as ΔΔ打印ViLIB does (`title`, then "Vi=   %f   " per element of `values`).
 KOVRA_API void ΔΔ打印VfLIB(const char* title, const kovra::Vf& values) KOVRA_NOEXCEPT;
 
 /// Prints a Vv: "----Vv <title>＝ ------------------------\n", then
-/// "    Vv =  %f   %f   %f   \n" with x, y, z of each element.
+/// "    Vv =  %f   %f   %f   \n" with x, y, z of each element of `values`.
 KOVRA_API void ΔΔ打印VvLIB(const char* title, const kovra::Vv& values) KOVRA_NOEXCEPT;
 
 // ---- Host records -----------------------------------------------------------------------

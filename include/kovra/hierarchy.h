@@ -62,7 +62,8 @@ KOVRA_API std::vector<kovra::Object*>* VoΔΔ找子级(kovra::Scene* scene, kovr
 /// and gives null; an empty group gives an empty vector.
 KOVRA_API std::vector<kovra::Object*>* VoΔΔ找属性里所有物(kovra::IDProperty* group, kovra::Scene* scene) KOVRA_NOEXCEPT;
 
-/// No effect: changes no record and prints nothing, whatever its arguments (all may be null).
+/// No effect: changes no record and prints nothing, whatever its arguments context, scene
+/// and base (all may be null).
 KOVRA_API void outline_delete_hierarchy(kovra::bContext* context, kovra::Scene* scene, kovra::Base* base) KOVRA_NOEXCEPT;
 
 KOVRA_END_DECL

@@ -66,10 +66,10 @@ KOVRA_API void fΧf3_f3(float s, const float* a, float* out) KOVRA_NOEXCEPT;
 KOVRA_API void ΔΔ归零f3B(float* a) KOVRA_NOEXCEPT;
 
 /// Exact comparison of three floats: 0 when every component is == (so -0 equals +0),
-/// otherwise -1; a NaN component gives -1, even against the same array.
+/// otherwise -1; a NaN component gives -1, even against the same array. Inputs: a, b.
 KOVRA_API int32_t f3cmp(const float* a, const float* b) KOVRA_NOEXCEPT;
 
-/// Comparison of three int32: 0 when all three are equal, otherwise -1.
+/// Comparison of three int32 of a and b: 0 when all three are equal, otherwise -1.
 KOVRA_API int32_t i3cmp(const int32_t* a, const int32_t* b) KOVRA_NOEXCEPT;
 
 /// Distance between two points, sqrt((dx*dx + dy*dy) + dz*dz) in single precision.
@@ -112,7 +112,8 @@ KOVRA_API void fnφ(int32_t n, const float* a, const float* b, float t, float* o
 
 /// Interpolation along a power curve, out = a + (b - a) * t^p, as fnφ with the factor t^p
 /// (exponentiation by squaring in single precision; 1 / t^|p| for negative p, so t = 0.5,
-/// p = -1 extrapolates past b; p = 0 gives the factor 1). t == 0 and t == 1 copy as in fnφ.
+/// p = -1 extrapolates past b; p = 0 gives the factor 1). t == 0 and t == 1 copy as in fnφ;
+/// n, a, b and out as in fnφ.
 KOVRA_API void fnφφ(int32_t n, const float* a, const float* b, int32_t p, float t, float* out) KOVRA_NOEXCEPT;
 
 // ==== Rotation and matrix conversions, frames from two axes, plane and arc geometry ====
@@ -136,7 +137,7 @@ KOVRA_API void ΔΔ变f44一为f4二向(const float* m, float* q) KOVRA_NOEXCEPT
 /// that is not a pure rotation). Outputs: m, 3 by 3 floats.
 KOVRA_API void ΔΔ变f4_f33(const float* q, float* m) KOVRA_NOEXCEPT;
 
-/// Same conversion as ΔΔ变f4_f33, bit for bit.
+/// Same conversion as ΔΔ变f4_f33, bit for bit: q, 4 floats, into m, 3 by 3 floats.
 KOVRA_API void ΔΔ转f4_f33(const float* q, float* m) KOVRA_NOEXCEPT;
 
 /// Object matrix from location, rotation and scale: the rotation matrix of q with column j
@@ -187,9 +188,9 @@ KOVRA_API kovra::m mΔ两f3生成m(const float* x, const float* y, const float* 
                              const float* position) KOVRA_NOEXCEPT;
 
 /// Circle through three 2D points.
-/// Inputs: P1, P2, P3, 2 floats each. Outputs: out, 3 floats (centre x, centre y, radius).
+/// Inputs: p1, p2, p3, 2 floats each. Outputs: out, 3 floats (centre x, centre y, radius).
 /// Result: true when a circle was found. Three points on one horizontal line give false
-/// silently; segments P1P2 and P2P3 whose inverse slopes differ by less than 0.002 print
+/// silently; segments p1p2 and p2p3 whose inverse slopes differ by less than 0.002 print
 /// "三点不构成圆\n" and give false; out is not written then. One horizontal segment and one
 /// not gives the circle.
 KOVRA_API bool bΔΔ求圆心与半径坐标给f3四(const float* p1, const float* p2, const float* p3,
@@ -208,8 +209,8 @@ KOVRA_API float fΔΔ求两点对角线长(const float* a, const float* b) KOVRA
 /// Inputs: p, q, 2 floats each; arc in radians. Result: radians; NaN for p = q.
 KOVRA_API float fΔΔ求加弧正真(const float* p, const float* q, float arc, bool add) KOVRA_NOEXCEPT;
 
-/// Angle of the triangle P1 P2 P3 at P3, in [0, π], by the law of cosines (not clamped:
-/// rounding past ±1 and P3 equal to P1 or P2 give NaN). Inputs: P1, P2, P3, 2 floats each.
+/// Angle of the triangle p1 p2 p3 at p3, in [0, π], by the law of cosines (not clamped:
+/// rounding past ±1 and p3 equal to p1 or p2 give NaN). Inputs: p1, p2, p3, 2 floats each.
 KOVRA_API float fΔΔ知三点求对角弧(const float* p1, const float* p2, const float* p3) KOVRA_NOEXCEPT;
 
 KOVRA_END_DECL

@@ -35,13 +35,14 @@
 KOVRA_BEGIN_DECL
 
 /// Whether the mesh's vertex count differs from the recorded count, the integer "iO".
-/// Result: Mesh.totvert != "iO". Without a property group: prints "  idp==NULL %d  \n" (0)
+/// Inputs: object (a mesh object). Result: Mesh.totvert != "iO". Without a property
+/// group: prints "  idp==NULL %d  \n" (0)
 /// and "没有idp找\n" and gives false; without "iO": prints "没有idp找\n" and gives false.
 KOVRA_API bool bΔΔ网格点是否改变(kovra::Object* object) KOVRA_NOEXCEPT;
 
 /// Invalidates the recorded vertex count: "iO" := -1, so bΔΔ网格点是否改变 then reports a
 /// change for every mesh. Messages when the group or "iO" is missing as bΔΔ网格点是否改变;
-/// nothing is changed then.
+/// nothing is changed then. Inputs: object.
 KOVRA_API void ΔΔ删除记录点数(kovra::Object* object) KOVRA_NOEXCEPT;
 
 /// Records the mesh's vertex count in the string "sO" as decimal text ("8" for eight
@@ -59,7 +60,7 @@ KOVRA_API void ΔΔ物记录点数(kovra::Object* object) KOVRA_NOEXCEPT;
 /// twice when the object has no property group).
 KOVRA_API kovra::Object* oΔΔ返回记录另一物体指针(kovra::Object* object) KOVRA_NOEXCEPT;
 
-/// Writes one position into key block `keyIndex`: floats 3·vertex to 3·vertex + 2.
+/// Writes one position into key block `keyIndex` of `object`: floats 3·vertex to 3·vertex + 2.
 /// Inputs: position, 3 floats. Without the block, with a block without data, or with a
 /// vertex outside 0 .. KeyBlock.totelem - 1: prints "C==没有f3SK位置\n" and writes nothing.
 KOVRA_API void ΔΔ把记录的位置应用到SK(kovra::Object* object, int32_t vertex, const float* position,
@@ -77,7 +78,7 @@ KOVRA_API void ΔΔ把记录的位置应用到SK(kovra::Object* object, int32_t 
 /// leaves its vertex unchanged. An object that is not a mesh object writes nothing.
 KOVRA_API void ΔΔ把记录的位置应用到SK2(kovra::Object* object, int32_t keyIndex) KOVRA_NOEXCEPT;
 
-/// Prints the array "f_oA" / "test".
+/// Prints the array "f_oA" / "test" of the properties of `object`.
 /// A numeric array prints "C_ΔΔ打印记录i维＝%f %d\n" per element with its value (doubles as
 /// they are, ints and floats widened) and the constant 8; a collection prints
 /// "C_ΔΔ打印记录pointer2＝%f\n" for every number of every element that is a numeric array.
@@ -86,7 +87,7 @@ KOVRA_API void ΔΔ把记录的位置应用到SK2(kovra::Object* object, int32_t
 /// "C_ΔΔ打印记录idp没有找到\n" when "test" is missing.
 KOVRA_API void ΔΔ打印数组属性记录(kovra::Object* object) KOVRA_NOEXCEPT;
 
-/// For every vertex of the mesh prints "此点i旗%d %f\n" with its flag byte as it was and the x
+/// For every vertex of the mesh of `object` prints "此点i旗%d %f\n" with its flag byte as it was and the x
 /// of its position, then sets the flag byte to 1 (selected, every other bit cleared, hidden
 /// ones shown); after the last one "－－－－－－－－－－－－－－－\n". An empty mesh prints only that
 /// line.

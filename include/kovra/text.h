@@ -50,11 +50,11 @@ KOVRA_API char* c__wchar_char(const wchar_t* text) KOVRA_NOEXCEPT;
 /// the first character the locale cannot convert.
 KOVRA_API char* c__wstring_UTF8(const std::wstring& text) KOVRA_NOEXCEPT;
 
-/// UTF-8 string to the OEM code page; the string counts up to its first zero.
+/// UTF-8 string `utf8` to the OEM code page; the string counts up to its first zero.
 /// Result: the converted text; empty for undecodable input.
 KOVRA_API std::string s__UTF8S_unicode(const std::string& utf8) KOVRA_NOEXCEPT;
 
-/// UTF-8 to the OEM code page; null and undecodable input give "".
+/// UTF-8 text `utf8` to the OEM code page; null and undecodable input give "".
 KOVRA_API std::string s__UTF8_unicode(const char* utf8) KOVRA_NOEXCEPT;
 
 /// Wide to the OEM code page, replacing the previous content of *out.
