@@ -13,18 +13,23 @@
 // node tree: a start node and three key nodes, each holding a location and a rotation key
 // for both objects; the carrier moves and turns, the rider keeps its place on the carrier.
 //
-// Output: everything the library prints goes to a log beside the picture (argv[1], default
-// chain_demo.svg; the log is the same name ending in .log), as the GBK bytes it writes for
-// the add-on's consoles, under a header per step. The terminal shows plain ASCII: per step
-// how many console lines the library wrote and how many properties it created, then the
-// frame table, then where the picture and the log are. Nothing on the terminal depends on
-// the run (no addresses), so two runs print the same. The demo checks what it shows (the
-// child keeps its distance, each segment ends on its key) and exits with 1 when a check
-// fails.
+// Usage: demo [-h | --help] [PICTURE]. Everything the library prints goes to a log beside
+// the picture (PICTURE, default chain_demo.svg; the log is the same name ending in .log), as
+// the GBK bytes it writes for the add-on's consoles, under a header per step; never to the
+// terminal. Both files are opened before the scene is built: when either cannot be written
+// the demo prints one line on stderr and exits with 1, having printed nothing else. A wrong
+// command line prints its error and the usage on stderr and exits with 2.
+// The terminal shows plain ASCII: per step how many console lines the library wrote and how
+// many properties it created, then the frame table, then where the picture and the log are.
+// Nothing on the terminal depends on the run (no addresses), so two runs print the same.
+// The demo checks what it shows (the child keeps its distance, each segment ends on its key)
+// and exits with 1 when a check fails.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -126,10 +131,67 @@ std::string logPathFor(const std::string& picture) {
   return (hasExtension ? picture.substr(0, dot) : picture) + ".log";
 }
 
+const char kUsage[] =
+    "usage: demo [-h | --help] [PICTURE]\n"
+    "Plays one node chain of the KOVRA_function64 library on an in-memory scene and prints\n"
+    "its steps and frame table. PICTURE (default chain_demo.svg) receives a top view of the\n"
+    "played chain as SVG; the library's console lines go to the same name ending in .log\n"
+    "(GBK bytes: iconv -f GBK -t UTF-8 to read them), never to the terminal.\n"
+    "Exit status: 0 when the chain played and its checks passed, 1 when a file cannot be\n"
+    "written or a check failed, 2 for a wrong command line.\n";
+
+// Whether `path` can be written: created when missing (`created` tells), left as it is when
+// it exists.
+bool writable(const std::string& path, std::string& error, bool& created) {
+  std::FILE* existing = std::fopen(path.c_str(), "rb");
+  created = existing == nullptr;
+  if (existing != nullptr) std::fclose(existing);
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) {
+    error = "demo: cannot write " + path + ": " + std::strerror(errno);
+    created = false;
+    return false;
+  }
+  std::fclose(file);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* svgPath = argc > 1 ? argv[1] : "chain_demo.svg";
+  const char* svgPath = "chain_demo.svg";
+  int paths = 0;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "demo: unknown option %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+    if (++paths > 1) {
+      std::fprintf(stderr, "demo: one picture path at most\n%s", kUsage);
+      return 2;
+    }
+    svgPath = argv[i];
+  }
+  // Both files first, so that a path that cannot be written ends the run before anything
+  // is printed or built.
+  std::string error;
+  bool pictureCreated = false, logCreated = false;
+  if (!writable(svgPath, error, pictureCreated) || !writable(logPathFor(svgPath), error, logCreated)) {
+    if (pictureCreated) std::remove(svgPath);  // a failed run leaves no new file behind
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  demo::ConsoleLog log(logPathFor(svgPath));
+  if (!log.isOpen()) {
+    std::fprintf(stderr, "demo: cannot write %s\n", log.path().c_str());
+    return 1;
+  }
+
   HostFixture host;
 
   // ---- the scene ------------------------------------------------------------------------
@@ -186,17 +248,13 @@ int main(int argc, char** argv) {
   ARegion* nodeWindow = host.addRegion(nodeEditor, RGN_TYPE_WINDOW);
 
   // ---- the steps, each with the library's console sent to the log -----------------------
-  demo::ConsoleLog log(logPathFor(svgPath));
   std::printf("KOVRA_function64 demo: one node chain played on an in-memory scene\n"
               "  objects: OBCarrier and its child OBRider; chain: Start -> Key 1 -> Key 2 -> Key 3\n\n");
-  if (log.isOpen())
-    std::printf("The library's console lines go to %s, as the GBK bytes it writes for the\n"
-                "add-on's consoles (to read them: iconv -f GBK -t UTF-8 %s). Most trace a\n"
-                "property it did not find and created (\"... is NULL\", \"IDP_AddToGroup\"):\n"
-                "normal on a first run, not errors.\n\n",
-                log.path().c_str(), log.path().c_str());
-  else
-    std::printf("could not create the log %s: the library's console lines follow unsorted\n\n", log.path().c_str());
+  std::printf("The library's console lines go to %s, as the GBK bytes it writes for the\n"
+              "add-on's consoles (to read them: iconv -f GBK -t UTF-8 %s). Most trace a\n"
+              "property it did not find and created (\"... is NULL\", \"IDP_AddToGroup\"):\n"
+              "normal on a first run, not errors.\n\n",
+              log.path().c_str(), log.path().c_str());
   std::printf("%-44s %15s %20s\n", "step", "console lines", "properties created");
   auto step = [&log, &propertiesInTree](const std::string& title, const std::function<void()>& run) {
     const int before = propertiesInTree();
@@ -249,9 +307,17 @@ int main(int argc, char** argv) {
   });
 
   // Frame by frame: the segment of the frame is the last key node that has begun; its hold
-  // keeps h at n. The table keeps every fourth frame and every frame where something changes.
+  // keeps h at n. The table keeps the frames the picture numbers, the last, and every frame
+  // where the playing node changes or a redraw is requested.
   demo::ChainPicture picture;
   picture.title = "OBCarrier (parent) and OBRider (child), top view: frames 1 to " + std::to_string(lastFrame);
+  // Numbered: the first frame, every fifth, and each key's arrival and departure.
+  picture.labelled.push_back(1);
+  for (int32_t frame = 5; frame <= lastFrame; frame += 5) picture.labelled.push_back(frame);
+  for (const Segment& s : segments) {
+    picture.labelled.push_back(s.start);             // leaves the key before
+    picture.labelled.push_back(s.start + s.length);  // arrives at its key
+  }
   std::string table;
   bool checksPassed = true;
   bool finalRedraw = false;
@@ -292,7 +358,9 @@ int main(int argc, char** argv) {
       const bool redraw = (nodeWindow->do_draw & RGN_DRAW) != 0;
       nodeWindow->do_draw = 0;  // the host draws the editor before the next frame
 
-      if ((frame - 1) % 4 == 0 || changed || redraw || frame == lastFrame) {
+      const bool numbered =
+          std::find(picture.labelled.begin(), picture.labelled.end(), frame) != picture.labelled.end();
+      if (numbered || changed || redraw || frame == lastFrame) {
         std::snprintf(line, sizeof line, "%5d  %-6s %2d/%-2d  %7.3f %7.3f %6.3f  %7.1f  %7.3f %7.3f %6.3f  %-6s %s\n",
                       frame, segment->node->name, h, segment->length, shown(carrierAt[0]), shown(carrierAt[1]),
                       shown(carrierAt[2]), shown(carrier->rot[2] * kDegreesPerRadian), shown(riderAt[0]),
@@ -310,9 +378,12 @@ int main(int argc, char** argv) {
 
   // ---- the frame table ------------------------------------------------------------------
   std::printf("\nkeys per object: %d, path points: %d, last frame: %d\n", keyCount, pointCount, lastFrame);
+  std::printf("node index: the key node's place in the walk; cache start: its first point of the cached path\n");
   for (const Segment& s : segments)
-    std::printf("  %-6s starts at frame %2d, moves %2d frames, node index %d, cache start %d\n", s.node->name,
+    std::printf("  %-6s starts at frame %2d, moves %2d frames, node index %d, cache start %2d\n", s.node->name,
                 s.start, s.length, s.nodeIndex, s.cacheStart);
+  std::printf("\nthe frames numbered in the picture (1, every fifth, each departure and arrival), the last, changes\n"
+              "h/n: frame h of the n-frame move into the node's key (n while held); lit: node in its custom colour\n");
   std::printf("\n%5s  %-6s %5s  %-22s  %7s  %-22s  %-6s %s\n", "frame", "node", "h/n", "carrier location", "rot z",
               "rider world position", "lit", "redraw");
   std::fputs(table.c_str(), stdout);
@@ -325,16 +396,12 @@ int main(int argc, char** argv) {
     picture.keys.push_back({{carrierKeys[3 * j], carrierKeys[3 * j + 1], carrierKeys[3 * j + 2]}, kChain[j].name});
   for (int32_t j = 0; j <= pointCount; ++j)
     picture.path.push_back({carrierPath[3 * j], carrierPath[3 * j + 1], carrierPath[3 * j + 2]});
-  // Numbered: the first frame, every fifth, and each key's arrival and departure.
-  picture.labelled.push_back(1);
-  for (int32_t frame = 5; frame <= lastFrame; frame += 5) picture.labelled.push_back(frame);
-  for (const Segment& s : segments) {
-    picture.labelled.push_back(s.start);             // leaves the key before
-    picture.labelled.push_back(s.start + s.length);  // arrives at its key
-  }
   const bool written = demo::writeChainSvg(svgPath, picture);
-  std::printf("\n%s %s\n", written ? "picture written to" : "could not write", svgPath);
-  if (log.isOpen()) std::printf("library console log: %s\n", log.path().c_str());
+  if (written)
+    std::printf("\npicture written to %s\n", svgPath);
+  else
+    std::fprintf(stderr, "demo: cannot write %s\n", svgPath);
+  std::printf("library console log: %s\n", log.path().c_str());
   std::printf("checks: %s\n", checksPassed ? "the rider kept its place on the carrier; every segment ended on its key"
                                            : "FAILED");
   return written && checksPassed ? 0 : 1;
