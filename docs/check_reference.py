@@ -44,14 +44,14 @@ def split_parameters(params):
 
 
 def declarations(include_dir):
-    """name -> (header, declaration as a consumer's compiler reads it on Linux)."""
+    """name -> [(header, declaration as a consumer's compiler reads it on Linux), ...]."""
     found = {}
     pattern = re.compile(r"KOVRA_API\s+([^;{]*?)\s*KOVRA_NOEXCEPT\s*;", re.S)
     for header in sorted(pathlib.Path(include_dir).glob("*.h")):
         for match in pattern.finditer(header.read_text(encoding="utf-8")):
             declaration = match.group(1)
             name = re.search(r"([^\s*&:()]+)\s*\(", declaration).group(1)
-            found[name] = (header.name, declaration + " noexcept")
+            found.setdefault(name, []).append((header.name, declaration + " noexcept"))
     return found
 
 
@@ -61,23 +61,28 @@ def main(exports_txt, include_dir, html_dir):
              if line and not line.startswith("#")]
     headers = declarations(include_dir)
     index = html_dir.joinpath("globals_func.html").read_text(encoding="utf-8")
-    linked = dict(re.findall(r'<li>([^<]*?)\(\)&#160;:&#160;<a class="el" href="([^"]+)">', index))
+    # name -> the pages the index links for it (one per header that declares the name).
+    linked = {}
+    for entry, links in re.findall(r'<li>([^<]*?)\(\)&#160;:&#160;(.*?)</li>', index):
+        linked.setdefault(entry, []).extend(re.findall(r'<a class="el" href="([^"]+)">', links))
     pages = {}
     faults = []
     for name in names:
         if name not in headers:
             faults.append(f"{name}: no declaration in the headers")
             continue
-        header, declaration = headers[name]
-        href = linked.get(name)
-        if href is None:
+        if name not in linked:
             faults.append(f"{name}: not in the reference's function index")
             continue
-        page, _, anchor = href.partition("#")
-        file_page = header.replace(".", "_8") + ".html"
-        if page != file_page.replace(".html", "_" + anchor + ".html"):
-            faults.append(f"{name}: the index links {page}, not a page of {header}")
+        # The export's page under (one of) the header(s) declaring it.
+        found = [(header, declaration, page, anchor) for header, declaration in headers[name]
+                 for page, _, anchor in (href.partition("#") for href in linked[name])
+                 if page == header.replace(".", "_8") + "_" + anchor + ".html"]
+        if not found:
+            faults.append(f"{name}: the index links {linked[name]}, no page of {[h for h, _ in headers[name]]}")
             continue
+        header, declaration, page, anchor = found[0]
+        file_page = header.replace(".", "_8") + ".html"
         summary = pages.setdefault(file_page, html_dir.joinpath(file_page).read_text(encoding="utf-8"))
         row = re.search(r'<tr class="memitem:%s[^"]*">(.*?)</tr>' % anchor, summary, re.S)
         if row is None or normalised(plain(row.group(1))) != normalised(declaration):
