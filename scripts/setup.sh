@@ -6,9 +6,13 @@
 #   Windows DLL:           the MinGW-w64 cross compiler (posix threads) and wine64; GoogleTest
 #                          is built from the sources of the googletest package
 #   benchmarks:            nanoflann, the peer of the nearest-search benchmark
+#   release:               llvm (llvm-dlltool, llvm-nm: the MSVC import library and its
+#                          check), lld (links the C test program through that library),
+#                          python3-pytest (the ctypes example's suite)
 set -euo pipefail
 packages=(cmake g++ make binutils libc6-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-          clang g++-mingw-w64-x86-64-posix wine64 libnanoflann-dev)
+          clang g++-mingw-w64-x86-64-posix wine64 libnanoflann-dev
+          llvm lld python3-pytest)
 
 install_missing() {
   local missing=()
