@@ -21,8 +21,10 @@
    that runtime's malloc (glibc on Linux; msvcrt.dll on Windows, where the DLL is built with
    MinGW-w64). On Windows the free must be msvcrt.dll's, as a MinGW-built program or Python's
    ctypes.cdll.msvcrt.free has it; the free of another C runtime (ucrtbase.dll, an MSVC
-   program's static or debug runtime) must not be given these arrays. A null result needs
-   no release (free(NULL) does nothing). */
+   program's static or debug runtime) must not be given these arrays. An MSVC-built caller
+   takes msvcrt.dll's free from the loaded DLL (the library imports it, so it is loaded):
+     void (*release)(void*) = (void (*)(void*))GetProcAddress(GetModuleHandleW(L"msvcrt.dll"), "free");
+   A null result needs no release (free(NULL) does nothing). */
 #ifndef KOVRA_KOVRA_C_H
 #define KOVRA_KOVRA_C_H
 

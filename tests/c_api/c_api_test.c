@@ -11,6 +11,7 @@
 
 #if defined(_WIN32)
 #  include <malloc.h>
+#  include <windows.h>
 /* Bytes in the blocks of msvcrt.dll's heap that are in use. */
 static size_t heap_in_use(void) {
   _HEAPINFO entry;
@@ -76,6 +77,23 @@ static void call_plain_exports(void) {
   check(text != NULL && strcmp(text, "abc") == 0, "c__wchar_char keeps ASCII");
   free(text);
   check(c__WCHAR_Utf8(NULL) == NULL, "c__WCHAR_Utf8 of null is null");
+#if defined(_WIN32)
+  {
+    /* The release as a caller built with another C runtime does it: msvcrt.dll's own free. */
+    typedef void (*release_fn)(void*);
+    FARPROC found = GetProcAddress(GetModuleHandleW(L"msvcrt.dll"), "free");
+    release_fn release;
+    check(found != NULL, "msvcrt.dll's free is there to take");
+    memcpy(&release, &found, sizeof release);
+    if (found != NULL) {
+      const size_t before = heap_in_use();
+      text = c__UTF8_unicode("kovra");
+      check(text != NULL && heap_in_use() > before, "the result is on msvcrt.dll's heap");
+      release(text);
+      check(heap_in_use() == before, "msvcrt.dll's free released it");
+    }
+  }
+#endif
 }
 
 /* 10^6 c__ results, each released with free, leave the heap as it was; and the heap
