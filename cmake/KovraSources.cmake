@@ -85,6 +85,7 @@ set(KOVRA_PUBLIC_HEADERS
   include/kovra/hierarchy.h
   include/kovra/host.h
   include/kovra/kovra.h
+  include/kovra/kovra_c.h
   include/kovra/math.h
   include/kovra/mesh.h
   include/kovra/properties.h

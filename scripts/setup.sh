@@ -8,10 +8,14 @@
 #   benchmarks:            nanoflann, the peer of the nearest-search benchmark
 #   reference (docs):      doxygen; python3 for its checks; chromium and a CJK font for
 #                          the screenshots of its pages
+#   release:               llvm (llvm-dlltool, llvm-nm: the MSVC import library and its
+#                          check), lld (links the C test program through that library),
+#                          python3-pytest (the ctypes example's suite)
 set -euo pipefail
 packages=(cmake g++ make binutils libc6-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
           clang g++-mingw-w64-x86-64-posix wine64 libnanoflann-dev
-          doxygen python3 chromium fonts-wqy-microhei)
+          doxygen python3 chromium fonts-wqy-microhei
+          llvm lld python3-pytest)
 
 install_missing() {
   local missing=()

@@ -18,6 +18,13 @@
 #  define KOVRA_API __attribute__((visibility("default")))
 #endif
 
-#define KOVRA_BEGIN_DECL extern "C" {
-#define KOVRA_END_DECL }
-#define KOVRA_NOEXCEPT noexcept
+#if defined(__cplusplus)
+#  define KOVRA_BEGIN_DECL extern "C" {
+#  define KOVRA_END_DECL }
+#  define KOVRA_NOEXCEPT noexcept
+#else
+// kovra/kovra_c.h compiled as C: the declarations are C's own.
+#  define KOVRA_BEGIN_DECL
+#  define KOVRA_END_DECL
+#  define KOVRA_NOEXCEPT
+#endif

@@ -2,7 +2,8 @@
 // system's legacy code pages: ANSI and OEM, both GBK (code page 936) here.
 //
 // Arrays returned by the c__ exports are new zero-terminated char arrays allocated with
-// new[]; the caller owns them and releases them with delete[]. Strings are returned by
+// new[]; the caller owns them and releases them with delete[] (callers in C or another
+// language: with the C runtime's free, see kovra/kovra_c.h). Strings are returned by
 // value. Inputs are borrowed and never changed.
 //
 // Bad input, the same for every export:
