@@ -3,7 +3,6 @@
 #include "chain/chain_timing.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "chain/link_index.h"
@@ -122,7 +121,7 @@ class TimingPass {
     }
 
     const int32_t arrive = isStart ? start : framesPlus(start, valueOf(nodeTime));
-    const int32_t stop = valueOf(properties::findByWideName(target->prop, kStopTime));
+    const int32_t stop = valueOf(findNamed(target->prop, kStopTime));
     // Created when missing: a chain fed from this node then gets its frame on the first pass.
     const int32_t actual = framesPlus(arrive, stop);
     setValue(nodeInt(target, kActualFrame), actual);
@@ -138,12 +137,21 @@ class TimingPass {
 }  // namespace
 
 bNode* findChainStart(bNode* node) {
-  std::unordered_set<const bNode*> passed;
+  // Each node leads to one node upstream, so a search that comes back to a node it passed
+  // loops without a start node. Brent's check spots the loop without remembering the path:
+  // the search meets its mark again only inside one.
+  const bNode* mark = node;
+  uint64_t steps = 0, power = 1;
   while (node != nullptr && !isKind(node, kNodeStart)) {
-    if (!passed.insert(node).second) return nullptr;
     bNodeLink* feed = feedOf(firstInput(node, kSocketInput));
     if (feed == nullptr) return nullptr;
     node = feed->fromnode;
+    if (node == mark) return nullptr;
+    if (++steps == power) {
+      mark = node;
+      power *= 2;
+      steps = 0;
+    }
   }
   return node;
 }
