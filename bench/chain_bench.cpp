@@ -1,9 +1,10 @@
 // The chain timing pass and the chain walk on node graphs of growing size: one chain of key
 // nodes, a binary tree of key nodes (every branch walked), and a chain whose every node also
-// feeds the next node's "start_frame" (2^n paths: the pass runs until its follow budget,
-// max(links², 2^20), is spent). Every node holds its frame properties, so a run times the
+// feeds the next node's "start_frame" (2^n paths, more than the follow budget
+// max(links², 2^20); the repeats change nothing, so the pass counts them instead). Every node holds its frame properties, so a run times the
 // passes and not the creation of properties. The run ends with a table of the time per
-// pass and the growth exponent between neighbouring sizes (1 is linear). The library's
+// pass and the growth exponents from the size ten and a hundred times smaller (1 is
+// linear; the goal for the two decades is at most 1.15). The library's
 // console lines go to /dev/null.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +54,13 @@ void sizes(benchmark::internal::Benchmark* b) {
     for (int64_t n : kSizes) b->Args({shape, n});
 }
 
-BENCHMARK(BM_Timing)->Apply(sizes)->Args({kFeeding, 250})->Args({kFeeding, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Timing)
+    ->Apply(sizes)
+    ->Args({kFeeding, 100})
+    ->Args({kFeeding, 1000})
+    ->Args({kFeeding, 10000})
+    ->Args({kFeeding, 100000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -61,22 +69,21 @@ BENCHMARK(BM_Walk)->Apply(sizes)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   kovra::bench::RatioReporter reporter;
   return kovra::bench::runSilenced(argc, argv, reporter, [](std::ostream&) {}, [&reporter](std::ostream& out) {
-    out << "\npass   shape     nodes      ms/pass   exponent (from the size before)\n";
+    out << "\npass   shape     nodes      ms/pass   exponent from the size before / from size/100 (1 is linear)\n";
     const char* const kShapes[] = {"chain", "tree", "feeding"};
     for (const char* pass : {"Timing", "Walk"})
       for (int shape : {kChain, kTree, kFeeding}) {
-        double previousTime = 0, previousSize = 0;
-        for (int64_t n : {int64_t{250}, int64_t{1000}, int64_t{10000}, int64_t{100000}}) {
+        std::map<int64_t, double> ms;  // by size
+        for (int64_t n : {int64_t{100}, int64_t{1000}, int64_t{10000}, int64_t{100000}}) {
           const std::string name = std::string("BM_") + pass + "/" + std::to_string(shape) + "/" + std::to_string(n);
-          if (reporter.times.count(name) == 0) continue;
-          const double ms = reporter.times[name];
+          if (reporter.times.count(name) != 0) ms[n] = reporter.times[name];
+        }
+        for (const auto& [n, time] : ms) {
           out << "  " << std::left << std::setw(7) << pass << std::setw(8) << kShapes[shape] << std::right
-              << std::setw(8) << n << std::setw(12) << std::fixed << std::setprecision(3) << ms;
-          if (previousTime > 0)
-            out << std::setw(10) << std::setprecision(2) << std::log(ms / previousTime) / std::log(n / previousSize);
+              << std::setw(8) << n << std::setw(12) << std::fixed << std::setprecision(3) << time;
+          if (ms.count(n / 10) != 0) out << std::setw(10) << std::setprecision(2) << std::log(time / ms[n / 10]) / std::log(10.0);
+          if (ms.count(n / 100) != 0) out << std::setw(8) << std::setprecision(2) << std::log(time / ms[n / 100]) / std::log(100.0);
           out << "\n";
-          previousTime = ms;
-          previousSize = static_cast<double>(n);
         }
       }
   });

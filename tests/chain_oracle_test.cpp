@@ -29,6 +29,9 @@ enum class Shape {
   Chains,   // chains of key nodes, each chain's start fed by a node of another chain
   Tree,     // branching chains with a few links back up
   Merges,   // pairs of paths joining again, many in a row: the follow budget runs out
+  Feeding,  // each key node feeds the next one's "INPUT" and "start_frame": 2^n paths
+  Splits,   // merges whose two paths arrive at different frames: every repeat changes them
+  Layers,   // layers of nodes, each linked from a few of the layer before: paths multiply
 };
 
 // A node graph built from a seed; two graphs of one seed and shape are alike in every
@@ -45,7 +48,10 @@ struct Graph {
       case Shape::Random: buildRandom(); break;
       case Shape::Chains: buildChains(); break;
       case Shape::Tree: buildTree(); break;
-      case Shape::Merges: buildMerges(); break;
+      case Shape::Merges: buildMerges(21, "start_frame"); break;
+      case Shape::Feeding: buildFeeding(); break;
+      case Shape::Splits: buildMerges(20, nullptr); break;
+      case Shape::Layers: buildLayers(); break;
     }
   }
 
@@ -63,6 +69,8 @@ struct Graph {
       host.add(group, host.doubleProperty(name, value + 0.5));
     else if (kind == 2)
       host.add(group, host.stringProperty(name, "12"));
+    else if (kind == 3)
+      host.add(group, host.floatProperty(name, static_cast<float>(value)));  // a whole float: that frame
     else
       host.add(group, host.intProperty(name, value));
   }
@@ -173,20 +181,68 @@ struct Graph {
     entry = nodes[pick(count)];
   }
 
-  // Twenty-one merges in a row: 2^21 paths, more than the pass may follow.
-  void buildMerges() {
+  // `count` merges in a row: 2^count paths, more than the pass may follow from 21 on. The
+  // second path of a merge enters it through `second`: through "start_frame" both paths
+  // time the merge node alike; through a socket of no meaning (null) the two paths differ
+  // in node time, so its frames alternate with the path and depend on where the budget
+  // runs out.
+  void buildMerges(int count, const char* second) {
     bNode* x = addNode("KOVRA_NodeStart");
-    for (int k = 0; k < 21; ++k) {
+    for (int k = 0; k < count; ++k) {
       bNode* a = addNode("KOVRA_NodePSR");
       bNode* b = addNode("KOVRA_NodePSR");
       bNode* y = addNode("KOVRA_NodePSR");
       link(x, a, "INPUT");
       link(x, b, "INPUT");
       link(a, y, "INPUT");
-      link(b, y, "start_frame");
+      link(b, y, second);
       x = y;
     }
     entry = x;
+  }
+
+  // A start and 6 to 24 key nodes, each linked to the next into "INPUT" and "start_frame"
+  // (up to 2^24 paths: the budget runs out above about 2^20), now and then a second chain
+  // fed from a node of the first, or a link from a later node into an earlier one's socket.
+  void buildFeeding() {
+    bNode* previous = addNode("KOVRA_NodeStart");
+    const int length = 6 + pick(19);
+    for (int k = 0; k < length; ++k) {
+      bNode* next = chance(90) ? addNode("KOVRA_NodePSR") : addRandomNode();
+      link(previous, next, "INPUT");
+      link(previous, next, "start_frame");
+      previous = next;
+    }
+    if (chance(40)) {
+      bNode* start = addNode("KOVRA_NodeStart");
+      link(nodes[1 + pick(length)], start, "start_frame");
+      bNode* key = addNode("KOVRA_NodePSR");
+      link(start, key, "INPUT");
+      if (chance(50)) link(key, nodes[1 + pick(length)], nullptr);
+    }
+    if (chance(20)) link(nodes[static_cast<size_t>(length)], nodes[1 + pick(length)], anySocket());
+    entry = nodes[pick(static_cast<int>(nodes.size()))];
+  }
+
+  // A start and 3 to 9 layers of 1 to 3 nodes, each node linked from 1 to 3 nodes of the
+  // layer before into any socket; now and then a link from a layer further up, or one back
+  // up (a cycle).
+  void buildLayers() {
+    std::vector<bNode*> above{addNode("KOVRA_NodeStart")};
+    const int layers = 3 + pick(7);
+    for (int l = 0; l < layers; ++l) {
+      std::vector<bNode*> layer;
+      for (int w = 1 + pick(3); w > 0; --w) {
+        bNode* n = chance(85) ? addNode("KOVRA_NodePSR") : addRandomNode();
+        for (int in = 1 + pick(3); in > 0; --in)
+          link(above[static_cast<size_t>(pick(static_cast<int>(above.size())))], n, in == 1 ? "INPUT" : anySocket());
+        if (chance(10)) link(nodes[pick(static_cast<int>(nodes.size()))], n, anySocket());
+        layer.push_back(n);
+      }
+      above = layer;
+    }
+    if (chance(10)) link(above[0], nodes[1 + pick(static_cast<int>(nodes.size()) - 1)], anySocket());
+    entry = nodes[pick(static_cast<int>(nodes.size()))];
   }
 };
 
@@ -262,25 +318,28 @@ void expectSameWalk(Graph& library, Graph& reference, const std::string& what) {
 
 TEST_P(ChainOracle, TimingAndWalkMatchTheStraightforwardForm) {
   const Shape shape = GetParam();
-  const uint32_t seeds = shape == Shape::Merges ? 1 : 150;
+  const bool manyPaths = shape == Shape::Merges || shape == Shape::Splits;
+  const uint32_t seeds = manyPaths ? 1 : shape == Shape::Feeding ? 8 : 150;
   for (uint32_t seed = 0; seed < seeds; ++seed) {
     const std::string what = "seed " + std::to_string(seed);
     Graph library(shape, seed), reference(shape, seed);
     ASSERT_EQ(snapshot(library), snapshot(reference)) << what;
     // Timed twice (the second pass starts from what the first wrote), then walked.
     expectSameTiming(library, reference, what + ", first pass");
-    if (shape != Shape::Merges) expectSameTiming(library, reference, what + ", second pass");
+    if (!manyPaths) expectSameTiming(library, reference, what + ", second pass");
     expectSameWalk(library, reference, what);
     if (::testing::Test::HasFailure()) return;
   }
 }
 
 std::string shapeName(const ::testing::TestParamInfo<Shape>& info) {
-  static const char* const kNames[] = {"Random", "Chains", "Tree", "Merges"};
+  static const char* const kNames[] = {"Random", "Chains", "Tree", "Merges", "Feeding", "Splits", "Layers"};
   return kNames[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Graphs, ChainOracle, ::testing::Values(Shape::Random, Shape::Chains, Shape::Tree, Shape::Merges),
+INSTANTIATE_TEST_SUITE_P(Graphs, ChainOracle,
+                         ::testing::Values(Shape::Random, Shape::Chains, Shape::Tree, Shape::Merges, Shape::Feeding,
+                                           Shape::Splits, Shape::Layers),
                          shapeName);
 
 }  // namespace

@@ -99,9 +99,11 @@ inline bNodeSocketValueInt* intSocketValue(const bNodeSocket* socket) {
 
 // Finds or creates the integer property `name` of the node (findOrCreateProperty with its
 // trace, relabel and log line). Null only when the record cannot be allocated.
-IDProperty* nodeInt(bNode* node, const PropertyName& name);
+// `created`, when given, is set when the property was not found (find-or-create then
+// traced, created and logged it, or ran out of memory).
+IDProperty* nodeInt(bNode* node, const PropertyName& name, bool* created = nullptr);
 // The same in the property group of `socket`, a socket of `node`.
-IDProperty* socketInt(bNode* node, bNodeSocket* socket, const PropertyName& name);
+IDProperty* socketInt(bNode* node, bNodeSocket* socket, const PropertyName& name, bool* created = nullptr);
 
 // The member `name` of `group` (properties::findByName: a null group prints
 // "  idp==NULL %d  \n").

@@ -1,11 +1,12 @@
 // The chain timing pass and the chain walk in their straightforward form, for oracle tests:
 // every visited node scans the whole link list of the tree, recursion on the machine
-// stack, the in-progress guard a list searched from the front. Written from the algorithm
-// as stated, with the library's decisions (a cycle guard per pass, the follow budget, a
-// missing "ip实际帧" created by the pass, links without both nodes skipped, frame
-// properties read and written through the typed property values). Console lines go out
-// as the library emits them (GBK messages, host names as stored), so the two consoles can
-// be compared byte for byte.
+// stack, the in-progress guard a list searched from the front, every path followed up to
+// the follow budget. Written from the algorithm as stated, with the library's decisions (a
+// cycle guard per pass, the follow budget, a missing "ip实际帧" created by the pass, links
+// without both nodes skipped, frame properties read and written through the typed property
+// values, an actual frame written in its record's own type). Console lines go out as the
+// library emits them (GBK messages, host names as stored), so the two consoles can be
+// compared byte for byte.
 //
 // For well-formed lists only (no looping `next` chains) and graphs shallow enough for the
 // machine stack.
@@ -54,6 +55,8 @@ inline int32_t read(const IDProperty* p) {
   return properties::intValue(p, value) ? value : 0;
 }
 inline void write(IDProperty* p, int32_t value) { properties::setIntValue(p, value); }
+// An actual frame goes into its record in the record's own type when that holds it exactly.
+inline void writeActual(IDProperty* p, int32_t value) { properties::setWholeValue(p, value); }
 
 inline bNodeSocket* firstInput(bNode* node, const char* identifier) {
   for (auto* s = static_cast<bNodeSocket*>(node->inputs.first); s != nullptr; s = s->next)
@@ -91,7 +94,7 @@ inline int32_t refreshStartFrame(bNode* s) {
   bNodeSocket* sf = firstInput(s, "start_frame");
   bNodeLink* l = feed(sf);
   if (l == nullptr) {
-    write(actual, read(nodeTime));
+    writeActual(actual, read(nodeTime));
     return read(nodeTime);
   }
   bNode* q = l->fromnode;
@@ -99,7 +102,7 @@ inline int32_t refreshStartFrame(bNode* s) {
   if (is(q->idname, "KOVRA_NodeOutPutGroup")) return read(actual);
   const int32_t f = handedOn(q, l);
   if (sf->default_value != nullptr) static_cast<bNodeSocketValueInt*>(sf->default_value)->value = f;
-  write(actual, f);
+  writeActual(actual, f);
   write(nodeTime, f);
   return f;
 }
@@ -154,7 +157,7 @@ class Timing {
       const int32_t arrive = tIsStart ? start : plus(start, read(nodeTime));
       const int32_t stop = read(idpΔΔ找字wc(t->prop, L"ip停止时间"));
       const int32_t actual = plus(arrive, stop);
-      write(findOrCreate(t, &t->prop, L"ip实际帧"), actual);
+      writeActual(findOrCreate(t, &t->prop, L"ip实际帧"), actual);
       propagate(t, stop, actual);
     }
     inProgress_.pop_back();
