@@ -8,7 +8,10 @@
 // console lines go to /dev/null.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +30,40 @@ using namespace kovra;
 using namespace kovra::bench;
 
 namespace {
+namespace heap {
+extern size_t now, peak;
+}
+}  // namespace
+
+// Every allocation carries its size in front, so that delete can count it back.
+void* operator new(size_t bytes) {
+  auto* block = static_cast<size_t*>(std::malloc(bytes + sizeof(std::max_align_t)));
+  if (block == nullptr) throw std::bad_alloc();
+  *block = bytes;
+  heap::now += bytes;
+  heap::peak = std::max(heap::peak, heap::now);
+  return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  auto* block = reinterpret_cast<size_t*>(static_cast<char*>(p) - sizeof(std::max_align_t));
+  heap::now -= *block;
+  std::free(block);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
+
+namespace {
+
+// The heap handed out by operator new since the last reset, and its peak.
+namespace heap {
+size_t now = 0, peak = 0;
+void reset() { now = peak = 0; }
+}  // namespace heap
+
+std::map<int64_t, double>& heapPeaks() {
+  static std::map<int64_t, double> peaks;
+  return peaks;
+}
 
 // ---- benchmarks -------------------------------------------------------------------------
 
@@ -46,6 +83,27 @@ void BM_Walk(benchmark::State& state) {
     benchmark::DoNotOptimize(out);
   }
 }
+
+// The spline fit through n keys, 4 samples per segment; counts the peak of the heap the
+// call takes beyond what it returns (the bytes the program's operator new hands out).
+void BM_B3Line(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  Vv keys;
+  for (int32_t i = 0; i < n; ++i)
+    keys.emplace_back(std::sin(0.01f * float(i)) * 40.0f, float(i % 97), std::cos(0.013f * float(i)) * 25.0f);
+  Vi samples(size_t(n - 1), 4);
+  Vv out(size_t(4 * n));
+  size_t peak = 0;
+  for (auto _ : state) {
+    heap::reset();
+    ΔΔB3Line(n, 4 * n, &keys, &samples, &out);
+    peak = std::max(peak, heap::peak);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  heapPeaks()[n] = static_cast<double>(peak);
+}
+BENCHMARK(BM_B3Line)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 const std::vector<int64_t> kSizes = {1000, 10000, 100000};
 
@@ -69,6 +127,17 @@ BENCHMARK(BM_Walk)->Apply(sizes)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   kovra::bench::RatioReporter reporter;
   return kovra::bench::runSilenced(argc, argv, reporter, [](std::ostream&) {}, [&reporter](std::ostream& out) {
+    out << "\nfit    keys      ms/fit    exponent from keys/10   peak heap (bytes)\n";
+    double previous = 0;
+    for (int64_t n : {int64_t{100}, int64_t{1000}, int64_t{10000}}) {
+      const std::string name = "BM_B3Line/" + std::to_string(n);
+      if (reporter.times.count(name) == 0) continue;
+      const double ms = reporter.times[name];
+      out << "  B3Line " << std::setw(6) << n << std::setw(12) << std::fixed << std::setprecision(3) << ms;
+      out << std::setw(10) << std::setprecision(2) << (previous > 0 ? std::log(ms / previous) / std::log(10.0) : 0.0);
+      out << std::setw(16) << std::setprecision(0) << heapPeaks()[n] << "\n";
+      previous = ms;
+    }
     out << "\npass   shape     nodes      ms/pass   exponent from the size before / from size/100 (1 is linear)\n";
     const char* const kShapes[] = {"chain", "tree", "feeding"};
     for (const char* pass : {"Timing", "Walk"})

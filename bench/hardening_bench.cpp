@@ -1,13 +1,15 @@
 // The per-call cost of the record hardening: the chain timing pass, the chain walk and the
-// registry build on small and medium scenes, called through two builds of the library
+// registry build on small and medium scenes (and the spline fit through 2 000 keys, for
+// its own speed-up), called through two builds of the library
 // loaded side by side in one process: this tree's and an older one (bench/baseline.sh
 // builds it; its path comes from --baseline=PATH or KOVRA_BASELINE_LIB). Both are called
 // with the same fixture scenes; the run ends with a table of each side's time per call and
-// the ratio this / older (the goal: at most 1.05). Without an older library only this
+// the ratio this / older (the goal: at most 1.05; for the fit, at most 0.1). Without an older library only this
 // tree's side runs. The libraries' console goes to /dev/null.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "kovra/values.h"
 #include "node_graph.h"
 
 using namespace kovra;
@@ -31,6 +34,7 @@ struct Library {
   void (*walk)(bNodeTree*, bNode*, int32_t, int32_t*) = nullptr;
   void (*buildRegistry)(bContext*) = nullptr;
   void (*clearRegistry)() = nullptr;
+  void (*b3Line)(int32_t, int32_t, Vv*, Vi*, Vv*) = nullptr;
 };
 
 template <class F>
@@ -51,7 +55,7 @@ bool load(const char* path, Library& library) {
   return find(handle, "ΔΔUPDATE本链节点时刻", library.timing) &&
          find(handle, "ΔΔ计算链节点数与路径点数", library.walk) &&
          find(handle, "ΔΔ场景建立父子LIB", library.buildRegistry) &&
-         find(handle, "ΔΔ清空父子层级GGLIB", library.clearRegistry);
+         find(handle, "ΔΔ清空父子层级GGLIB", library.clearRegistry) && find(handle, "ΔΔB3Line", library.b3Line);
 }
 
 // ---- fixture scenes ---------------------------------------------------------------------
@@ -139,6 +143,22 @@ void registerRuns(const std::vector<Side>& sides) {
                                    });
     }
   }
+  // The spline fit through 2 000 keys, 4 samples per segment.
+  for (const Side& side : sides) {
+    const Library library = side.library;
+    benchmark::RegisterBenchmark(("B3Line" + side.name + "/keys2000").c_str(), [library](benchmark::State& state) {
+      const int32_t n = 2000;
+      Vv keys;
+      for (int32_t i = 0; i < n; ++i)
+        keys.emplace_back(std::sin(0.01f * float(i)) * 40.0f, float(i % 97), std::cos(0.013f * float(i)) * 25.0f);
+      Vi samples(size_t(n - 1), 4);
+      Vv out(size_t(4 * n));
+      for (auto _ : state) {
+        library.b3Line(n, 4 * n, &keys, &samples, &out);
+        benchmark::DoNotOptimize(out.data());
+      }
+    })->Unit(benchmark::kMillisecond);
+  }
   for (const auto& o : objectScenes()) {
     ObjectScene* scene = o.get();
     for (const Side& side : sides) {
@@ -186,12 +206,13 @@ int main(int argc, char** argv) {
                  "this tree's side only\n";
       },
       [&reporter](std::ostream& out) {
-        out << "\n| export | scene | this (us/call) | older (us/call) | this / older (goal <= 1.05) |\n"
+        out << "\n| export | scene | this (us/call) | older (us/call) | this / older (goal <= 1.05; fit <= 0.1) |\n"
                "|---|---|---|---|---|\n";
         std::vector<std::pair<std::string, std::string>> rows;
         for (const auto& g : graphs())
           for (const char* pass : {"Timing", "Walk"}) rows.emplace_back(pass, g->name);
         for (const auto& o : objectScenes()) rows.emplace_back("Registry", o->name);
+        rows.emplace_back("B3Line", "keys2000");
         for (const auto& [pass, scene] : rows) {
           const std::string mine = pass + "This/" + scene;
           const std::string older = pass + "Older/" + scene;

@@ -4,6 +4,8 @@
 // value, label, chain table, result and console line must come out the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "chain/chain_curve.h"
 #include "chain/chain_tables.h"
 #include "kovra/chain.h"
 #include "support/chain_reference.h"
@@ -343,3 +346,88 @@ INSTANTIATE_TEST_SUITE_P(Graphs, ChainOracle,
                          shapeName);
 
 }  // namespace
+
+// ---- ΔΔB3Line ---------------------------------------------------------------------------
+
+// Keys of every kind of coordinate the fit may meet: ordinary ones, zeros of both signs,
+// repeats, subnormals, huge ones whose sums overflow, a y above 100000; with `nonFinite`
+// also NaN and infinities; `planar` keys have only zeros of either sign in z and mostly in
+// y (where the signs of the zeros reach the samples).
+Vv oracleKeys(std::mt19937& rng, int32_t n, bool nonFinite, bool planar = false) {
+  const auto pick = [&rng](int k) { return static_cast<int>(rng() % static_cast<uint32_t>(k)); };
+  std::uniform_real_distribution<float> ordinary(-50.0f, 50.0f);
+  Vv keys;
+  for (int32_t i = 0; i < n; ++i) {
+    float c[3];
+    for (float& x : c) {
+      const int kind = pick(40);
+      x = kind == 0   ? 0.0f
+          : kind == 1 ? -0.0f
+          : kind == 2 ? 1e-41f * static_cast<float>(pick(7) - 3)
+          : kind == 3 ? 3.0e38f * (pick(2) == 0 ? 1.0f : -1.0f)
+          : kind == 4 ? 250000.0f
+          : (kind == 5 && nonFinite) ? (pick(2) == 0 ? std::nanf("") : -INFINITY)
+                                      : ordinary(rng);
+    }
+    if (planar) {
+      c[2] = pick(2) == 0 ? 0.0f : -0.0f;
+      if (pick(4) != 0) c[1] = pick(2) == 0 ? 0.0f : -0.0f;
+    }
+    if (pick(10) == 0 && !keys.empty()) keys.push_back(keys.back());
+    else if (pick(12) == 0) keys.emplace_back(0.0f, -0.0f, 0.0f);
+    else keys.emplace_back(c[0], c[1], c[2]);
+  }
+  keys.resize(static_cast<size_t>(n), v(0.0f));
+  return keys;
+}
+
+bool sameBits(const Vv& a, const Vv& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::memcmp(a[i].data(), b[i].data(), 3 * sizeof(float)) != 0) return false;
+  return true;
+}
+
+void expectSameFit(int32_t n, int32_t limit, const Vv& keys, const Vi& samples, size_t size, const std::string& what) {
+  Vv library(size, v(7.0f)), reference(size, v(7.0f));
+  Vv points = keys;
+  Vi counts = samples;
+  ConsoleCapture fromLibrary;
+  ΔΔB3Line(n, limit, &points, &counts, &library);
+  fromLibrary.stop();
+  ConsoleCapture fromReference;
+  test::reference::b3Line(n, limit, keys, samples, reference);
+  fromReference.stop();
+  EXPECT_EQ(fromLibrary.outUtf8(), fromReference.outUtf8()) << what;
+  EXPECT_TRUE(sameBits(library, reference)) << what;
+}
+
+TEST(ChainCurveOracle, FitMatchesTheDenseEliminationBitForBit) {
+  std::mt19937 rng(17);
+  for (int seed = 0; seed < 120; ++seed) {
+    const bool nonFinite = seed % 5 == 4;
+    const int32_t n = seed < 40 ? 2 + seed : 2 + static_cast<int32_t>(rng() % 150);
+    const Vv keys = oracleKeys(rng, n, nonFinite, seed % 3 == 1);
+    Vi samples;
+    int32_t total = 0;
+    for (int32_t s = 0; s + 1 < n; ++s) {
+      samples.push_back(static_cast<int32_t>(rng() % 9));
+      total += samples.back();
+    }
+    const int32_t limit = std::max(n + 1, total - static_cast<int32_t>(rng() % 4));
+    expectSameFit(n, limit, keys, samples, static_cast<size_t>(std::max(limit, total)),
+                  "seed " + std::to_string(seed) + ", " + std::to_string(n) + " keys");
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(ChainCurveOracle, LongKeyListsMatchAndAreSolvedOnTheirNonZeroCoefficients) {
+  std::mt19937 rng(5);
+  for (const int32_t n : {300, 517}) {
+    const Vv keys = oracleKeys(rng, n, false);
+    const Vi samples(static_cast<size_t>(n - 1), 3);
+    expectSameFit(n, 3 * n, keys, samples, static_cast<size_t>(3 * n), std::to_string(n) + " keys");
+  }
+  for (size_t n = 2; n <= 300; ++n) ASSERT_TRUE(chain::solvesOnNonZeroCoefficients(n)) << n << " keys";
+  for (const size_t n : {1000u, 2000u, 4099u}) EXPECT_TRUE(chain::solvesOnNonZeroCoefficients(n)) << n << " keys";
+}

@@ -2,6 +2,7 @@
 // kept in the curve tables (chain/curve_tables.h) and stored in the chain's curve cache.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kovra/records.h"
@@ -13,6 +14,10 @@ namespace kovra::chain {
 // into out, at most `sampleLimit` and never past out's end (kovra/chain.h, ΔΔB3Line).
 // A null list counts as an empty one.
 void sampleBSpline(int32_t pointCount, int32_t sampleLimit, const Vv* points, const Vi* segmentSamples, Vv* out);
+
+// Whether the system of the spline through `pointCount` points is solved on its non-zero
+// coefficients (false: it is solved in full). For the tests.
+bool solvesOnNonZeroCoefficients(size_t pointCount);
 
 // The largest node time (the first maximum, compared as floats from -1.0e8) times
 // keyCount - 1, limited to the 32-bit range; 0 for no node times.

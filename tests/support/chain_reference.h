@@ -13,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -274,6 +275,90 @@ inline void countChainKeys(bNodeTree* tree, bNode* node, int32_t objectCount, in
   walk.walk(s);
   out[0] = tables.loc.empty() ? 0 : static_cast<int32_t>(tables.loc[0].size());
   for (const int32_t time : tables.nodeTime) out[1] = plus(out[1], time);
+}
+
+// ΔΔB3Line as stated: two dense augmented matrices of N + 3 rows, [A | x y] and [A | x z],
+// each solved by Gauss-Jordan with the fixed pivot rule; the x of the first is used. For
+// finite-size lists: points holds at least n entries, out at least the samples written.
+inline void b3Line(int32_t n, int32_t limit, const Vv& points, const Vi& samples, Vv& out) {
+  if (n + 1 > limit) {
+    std::printf(utf8ToGbk("!!! i网点数 > i最大点数sum   %d   %d   \n").c_str(), n + 1, limit);
+    return;
+  }
+  if (n + 1 < 3) {
+    std::printf(utf8ToGbk(" !!!i网点数 < 3   %d  \n").c_str(), n + 1);
+    return;
+  }
+  const v& first = points[0];
+  const v& last = points[static_cast<size_t>(n) - 1];
+  for (int32_t i = 0; i < n; ++i)
+    if (points[static_cast<size_t>(i)].y > 100000.0f)
+      std::printf(utf8ToGbk("大于y=  %f    \n").c_str(), static_cast<double>(points[static_cast<size_t>(i)].y));
+  const size_t m = static_cast<size_t>(n) + 3;
+  std::vector<float> control(3 * m);
+  for (int second = 1; second <= 2; ++second) {  // [A | x y], then [A | x z]
+    std::vector<std::vector<float>> a(m, std::vector<float>(m + 2, 0.0f));
+    const auto rhs = [&](size_t row, const v& value) {
+      a[row][m] = value.x;
+      a[row][m + 1] = second == 1 ? value.y : value.z;
+    };
+    a[0][0] = -0.5f;
+    a[0][2] = 1.5f;
+    rhs(0, first);
+    a[1][1] = 2.0f / 3.0f;
+    a[1][2] = 2.0f / 3.0f;
+    const float third = 1.0f / 3.0f;
+    rhs(1, v(third * first.x + first.x, third * first.y + first.y, third * first.z + first.z));
+    for (size_t i = 2; i <= static_cast<size_t>(n); ++i) {
+      a[i][i - 1] = 1.0f / 6.0f;
+      a[i][i] = 2.0f / 3.0f;
+      a[i][i + 1] = 1.0f / 6.0f;
+      rhs(i, points[i - 2]);
+    }
+    const size_t e = static_cast<size_t>(n);
+    a[e + 1][e] = 2.0f / 9.0f;
+    a[e + 1][e + 1] = 2.0f / 3.0f;
+    const auto endRow = [](float c) { return static_cast<float>(double{c} - double{c} * (1.0 / 9.0)); };
+    rhs(e + 1, v(endRow(last.x), endRow(last.y), endRow(last.z)));
+    a[e + 2][e] = -0.5f;
+    a[e + 2][e + 2] = 1.5f;
+    rhs(e + 2, last);
+    for (size_t i = 0; i < m; ++i) {
+      size_t pivot = i;
+      for (size_t j = i; j < m; ++j)
+        if (std::fabs(a[j][i]) > std::fabs(a[i][i])) pivot = j;
+      if (pivot != i) std::swap(a[i], a[pivot]);
+      const float p = a[i][i];
+      for (size_t col = i; col < m + 2; ++col) a[i][col] = a[i][col] / p;
+      for (size_t k = 0; k < m; ++k) {
+        if (k == i) continue;
+        const float f = -a[k][i];
+        for (size_t col = 0; col < m + 2; ++col) a[k][col] = f * a[i][col] + a[k][col];
+      }
+    }
+    for (size_t j = 0; j < m; ++j) {
+      if (second == 1) control[3 * j] = a[j][m];
+      control[3 * j + static_cast<size_t>(second)] = a[j][m + 1];
+    }
+  }
+  int32_t k = 0;
+  for (int32_t s = 0; s + 1 < n; ++s) {
+    const int32_t count = samples[static_cast<size_t>(s)];
+    for (int32_t j = 0; j < count; ++j) {
+      if (k >= limit) break;
+      const float t = static_cast<float>(j) / static_cast<float>(count);
+      const float b0 = (((1.0f - 3.0f * t) + 3.0f * (t * t)) - (t * t) * t) * (1.0f / 6.0f);
+      const float b1 = ((4.0f - 6.0f * (t * t)) + 3.0f * ((t * t) * t)) * (1.0f / 6.0f);
+      const float b2 = (((3.0f * t + 1.0f) + 3.0f * (t * t)) - 3.0f * ((t * t) * t)) * (1.0f / 6.0f);
+      const float b3 = ((t * t) * t) * (1.0f / 6.0f);
+      float* target = out[static_cast<size_t>(k)].data();
+      const size_t c0 = static_cast<size_t>(s);
+      for (size_t c = 0; c < 3; ++c)
+        target[c] = b1 * control[3 * (c0 + 2) + c] + b0 * control[3 * (c0 + 1) + c] + b2 * control[3 * (c0 + 3) + c] +
+                    b3 * control[3 * (c0 + 4) + c];
+      ++k;
+    }
+  }
 }
 
 }  // namespace kovra::test::reference
