@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <regex>
 #include <string>
@@ -421,13 +422,45 @@ TEST(ChainCurveOracle, FitMatchesTheDenseEliminationBitForBit) {
   }
 }
 
-TEST(ChainCurveOracle, LongKeyListsMatchAndAreSolvedOnTheirNonZeroCoefficients) {
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST(ChainCurveOracle, LongKeyListsMatch) {
   std::mt19937 rng(5);
   for (const int32_t n : {300, 517}) {
-    const Vv keys = oracleKeys(rng, n, false);
+    const Vv keys = oracleKeys(rng, n, false, n == 517);
     const Vi samples(static_cast<size_t>(n - 1), 3);
     expectSameFit(n, 3 * n, keys, samples, static_cast<size_t>(3 * n), std::to_string(n) + " keys");
   }
-  for (size_t n = 2; n <= 300; ++n) ASSERT_TRUE(chain::solvesOnNonZeroCoefficients(n)) << n << " keys";
-  for (const size_t n : {1000u, 2000u, 4099u}) EXPECT_TRUE(chain::solvesOnNonZeroCoefficients(n)) << n << " keys";
+}
+
+// The control points themselves, zero signs included (samples add them up, so a zero's
+// sign shows there only now and then): the elimination on the non-zero coefficients gives
+// the full one's bits, and gives up only where sums overflow, for no count of keys.
+TEST(ChainCurveOracle, ControlPointsMatchTheDenseEliminationBitForBit) {
+  std::mt19937 rng(23);
+  const auto finite = [](const std::vector<float>& controls) {
+    return std::all_of(controls.begin(), controls.end(), [](float c) { return std::isfinite(c); });
+  };
+  for (int32_t n = 2; n <= 160; ++n) {
+    const Vv keys = oracleKeys(rng, n, false, n % 2 == 0);
+    const std::vector<float> sparse = chain::splineControls(keys.data(), static_cast<size_t>(n), false);
+    const std::vector<float> dense = test::reference::b3Controls(keys, n);
+    if (sparse.empty()) {
+      EXPECT_FALSE(finite(dense)) << n << " keys: gave up where the keys' sums stay finite";
+      continue;
+    }
+    EXPECT_TRUE(sameBits(sparse, dense)) << n << " keys";
+  }
+  for (const int32_t n : {700, 2000, 5003}) {
+    Vv keys = oracleKeys(rng, n, false, true);
+    for (v& key : keys)  // no sums that overflow: the elimination must not give up
+      for (float& c : {std::ref(key.x), std::ref(key.y), std::ref(key.z)}) c = std::fabs(c) > 1e30f ? 1.0f : c;
+    const std::vector<float> sparse = chain::splineControls(keys.data(), static_cast<size_t>(n), false);
+    ASSERT_FALSE(sparse.empty()) << n << " keys";
+    if (n <= 700) {
+      EXPECT_TRUE(sameBits(sparse, test::reference::b3Controls(keys, n))) << n << " keys";
+    }
+  }
 }

@@ -340,9 +340,8 @@ int32_t toInt32(size_t value) {
 
 }  // namespace
 
-bool solvesOnNonZeroCoefficients(size_t pointCount) {
-  const std::vector<v> points(pointCount, v(0.0f));
-  return pointCount >= 2 && !solveSparse(points.data(), pointCount).empty();
+std::vector<float> splineControls(const v* points, size_t pointCount, bool full) {
+  return full ? solveFull(points, pointCount) : solveSparse(points, pointCount);
 }
 
 void sampleBSpline(int32_t pointCount, int32_t sampleLimit, const Vv* points, const Vi* segmentSamples, Vv* out) {

@@ -280,6 +280,8 @@ inline void countChainKeys(bNodeTree* tree, bNode* node, int32_t objectCount, in
 // ΔΔB3Line as stated: two dense augmented matrices of N + 3 rows, [A | x y] and [A | x z],
 // each solved by Gauss-Jordan with the fixed pivot rule; the x of the first is used. For
 // finite-size lists: points holds at least n entries, out at least the samples written.
+inline std::vector<float> b3Controls(const Vv& points, int32_t n);
+
 inline void b3Line(int32_t n, int32_t limit, const Vv& points, const Vi& samples, Vv& out) {
   if (n + 1 > limit) {
     std::printf(utf8ToGbk("!!! i网点数 > i最大点数sum   %d   %d   \n").c_str(), n + 1, limit);
@@ -289,11 +291,35 @@ inline void b3Line(int32_t n, int32_t limit, const Vv& points, const Vi& samples
     std::printf(utf8ToGbk(" !!!i网点数 < 3   %d  \n").c_str(), n + 1);
     return;
   }
-  const v& first = points[0];
-  const v& last = points[static_cast<size_t>(n) - 1];
   for (int32_t i = 0; i < n; ++i)
     if (points[static_cast<size_t>(i)].y > 100000.0f)
       std::printf(utf8ToGbk("大于y=  %f    \n").c_str(), static_cast<double>(points[static_cast<size_t>(i)].y));
+  const std::vector<float> control = b3Controls(points, n);
+  int32_t k = 0;
+  for (int32_t s = 0; s + 1 < n; ++s) {
+    const int32_t count = samples[static_cast<size_t>(s)];
+    for (int32_t j = 0; j < count; ++j) {
+      if (k >= limit) break;
+      const float t = static_cast<float>(j) / static_cast<float>(count);
+      const float b0 = (((1.0f - 3.0f * t) + 3.0f * (t * t)) - (t * t) * t) * (1.0f / 6.0f);
+      const float b1 = ((4.0f - 6.0f * (t * t)) + 3.0f * ((t * t) * t)) * (1.0f / 6.0f);
+      const float b2 = (((3.0f * t + 1.0f) + 3.0f * (t * t)) - 3.0f * ((t * t) * t)) * (1.0f / 6.0f);
+      const float b3 = ((t * t) * t) * (1.0f / 6.0f);
+      float* target = out[static_cast<size_t>(k)].data();
+      const size_t c0 = static_cast<size_t>(s);
+      for (size_t c = 0; c < 3; ++c)
+        target[c] = b1 * control[3 * (c0 + 2) + c] + b0 * control[3 * (c0 + 1) + c] + b2 * control[3 * (c0 + 3) + c] +
+                    b3 * control[3 * (c0 + 4) + c];
+      ++k;
+    }
+  }
+}
+
+// The control points of the system for points[0 .. n-1] (coordinate c of point j at
+// 3j + c).
+inline std::vector<float> b3Controls(const Vv& points, int32_t n) {
+  const v& first = points[0];
+  const v& last = points[static_cast<size_t>(n) - 1];
   const size_t m = static_cast<size_t>(n) + 3;
   std::vector<float> control(3 * m);
   for (int second = 1; second <= 2; ++second) {  // [A | x y], then [A | x z]
@@ -341,24 +367,7 @@ inline void b3Line(int32_t n, int32_t limit, const Vv& points, const Vi& samples
       control[3 * j + static_cast<size_t>(second)] = a[j][m + 1];
     }
   }
-  int32_t k = 0;
-  for (int32_t s = 0; s + 1 < n; ++s) {
-    const int32_t count = samples[static_cast<size_t>(s)];
-    for (int32_t j = 0; j < count; ++j) {
-      if (k >= limit) break;
-      const float t = static_cast<float>(j) / static_cast<float>(count);
-      const float b0 = (((1.0f - 3.0f * t) + 3.0f * (t * t)) - (t * t) * t) * (1.0f / 6.0f);
-      const float b1 = ((4.0f - 6.0f * (t * t)) + 3.0f * ((t * t) * t)) * (1.0f / 6.0f);
-      const float b2 = (((3.0f * t + 1.0f) + 3.0f * (t * t)) - 3.0f * ((t * t) * t)) * (1.0f / 6.0f);
-      const float b3 = ((t * t) * t) * (1.0f / 6.0f);
-      float* target = out[static_cast<size_t>(k)].data();
-      const size_t c0 = static_cast<size_t>(s);
-      for (size_t c = 0; c < 3; ++c)
-        target[c] = b1 * control[3 * (c0 + 2) + c] + b0 * control[3 * (c0 + 1) + c] + b2 * control[3 * (c0 + 3) + c] +
-                    b3 * control[3 * (c0 + 4) + c];
-      ++k;
-    }
-  }
+  return control;
 }
 
 }  // namespace kovra::test::reference
