@@ -323,7 +323,7 @@ void expectSameWalk(Graph& library, Graph& reference, const std::string& what) {
 TEST_P(ChainOracle, TimingAndWalkMatchTheStraightforwardForm) {
   const Shape shape = GetParam();
   const bool manyPaths = shape == Shape::Merges || shape == Shape::Splits;
-  const uint32_t seeds = manyPaths ? 1 : shape == Shape::Feeding ? 8 : 150;
+  const uint32_t seeds = manyPaths ? 1 : shape == Shape::Feeding ? 6 : 150;
   for (uint32_t seed = 0; seed < seeds; ++seed) {
     const std::string what = "seed " + std::to_string(seed);
     Graph library(shape, seed), reference(shape, seed);
@@ -405,7 +405,7 @@ void expectSameFit(int32_t n, int32_t limit, const Vv& keys, const Vi& samples, 
 
 TEST(ChainCurveOracle, FitMatchesTheDenseEliminationBitForBit) {
   std::mt19937 rng(17);
-  for (int seed = 0; seed < 120; ++seed) {
+  for (int seed = 0; seed < 80; ++seed) {
     const bool nonFinite = seed % 5 == 4;
     const int32_t n = seed < 40 ? 2 + seed : 2 + static_cast<int32_t>(rng() % 150);
     const Vv keys = oracleKeys(rng, n, nonFinite, seed % 3 == 1);

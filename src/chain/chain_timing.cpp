@@ -78,8 +78,11 @@ class TimingPass {
         memo_(static_cast<size_t>(index_.nodeCount())) {
     const auto links = static_cast<uint64_t>(tree != nullptr ? host::countLinks(&tree->links) : 0);
     budget_ = std::max(links * links, kMinimumFollows);
-    // A node is on the stack at most once (it is in progress there).
+    // A node is on the stack at most once (it is in progress there), and on the cycle
+    // search's path and list at most once.
     stack_.reserve(static_cast<size_t>(index_.nodeCount()) + 1);
+    searchPath_.reserve(static_cast<size_t>(index_.nodeCount()) + 1);
+    reached_.reserve(static_cast<size_t>(index_.nodeCount()) + 1);
   }
 
   void run(bNode* node, int32_t stopTime, int32_t actualFrame) {
@@ -146,12 +149,12 @@ class TimingPass {
     if (from < 0) return false;
     // 0: not reached, 1: on the search path, 2: done. Borrows inProgress_, all 0 again after.
     std::vector<uint8_t>& state = inProgress_;
-    std::vector<std::pair<int32_t, uint32_t>> path;  // node, next position in its links
+    std::vector<std::pair<int32_t, uint32_t>>& path = searchPath_;
+    std::vector<int32_t>& reached = reached_;
     bool cycle = false;
-    path.reserve(stack_.capacity());
     path.emplace_back(from, index_.linksFrom(from).first);
     state[static_cast<size_t>(from)] = 1;
-    std::vector<int32_t> reached{from};
+    reached.push_back(from);
     while (!path.empty() && !cycle) {
       auto& [id, next] = path.back();
       if (next == index_.linksFrom(id).end) {
@@ -167,6 +170,8 @@ class TimingPass {
       path.emplace_back(target, index_.linksFrom(target).first);
     }
     for (const int32_t id : reached) state[static_cast<size_t>(id)] = 0;
+    path.clear();
+    reached.clear();
     return cycle;
   }
 
@@ -239,6 +244,8 @@ class TimingPass {
   std::vector<uint8_t> inProgress_;  // by node id
   std::vector<Memo> memo_;           // by node id
   std::vector<Frame> stack_;
+  std::vector<std::pair<int32_t, uint32_t>> searchPath_;  // the cycle search: node, next link position
+  std::vector<int32_t> reached_;                          // the nodes the cycle search reached
   uint64_t budget_ = 0;
   uint64_t changes_ = 0;  // values changed and properties created so far
   bool memoOn_ = false;   // no cycle below the node the pass starts from
