@@ -105,7 +105,7 @@ void BM_B3Line(benchmark::State& state) {
 }
 BENCHMARK(BM_B3Line)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-const std::vector<int64_t> kSizes = {1000, 10000, 100000};
+const std::vector<int64_t> kSizes = {100, 1000, 10000, 100000};
 
 void sizes(benchmark::internal::Benchmark* b) {
   for (int64_t shape : {kChain, kTree})
