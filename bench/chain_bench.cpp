@@ -1,164 +1,68 @@
 // The chain timing pass and the chain walk on node graphs of growing size: one chain of key
 // nodes, a binary tree of key nodes (every branch walked), and a chain whose every node also
-// feeds the next node's "start_frame" (2^n paths: the pass runs until its follow budget,
-// max(links², 2^20), is spent). Every node holds its frame properties, so a run times the
+// feeds the next node's "start_frame" (2^n paths, more than the follow budget
+// max(links², 2^20); the repeats change nothing, so the pass counts them instead). Every node holds its frame properties, so a run times the
 // passes and not the creation of properties. The run ends with a table of the time per
-// pass and the growth exponent between neighbouring sizes (1 is linear). The library's
+// pass and the growth exponents from the size ten and a hundred times smaller (1 is
+// linear; the goal for the two decades is at most 1.15). The library's
 // console lines go to /dev/null.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "node_graph.h"
 #include "kovra/chain.h"
 
 using namespace kovra;
+using namespace kovra::bench;
+
+namespace {
+namespace heap {
+extern size_t now, peak;
+}
+}  // namespace
+
+// Every allocation carries its size in front, so that delete can count it back.
+void* operator new(size_t bytes) {
+  auto* block = static_cast<size_t*>(std::malloc(bytes + sizeof(std::max_align_t)));
+  if (block == nullptr) throw std::bad_alloc();
+  *block = bytes;
+  heap::now += bytes;
+  heap::peak = std::max(heap::peak, heap::now);
+  return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  auto* block = reinterpret_cast<size_t*>(static_cast<char*>(p) - sizeof(std::max_align_t));
+  heap::now -= *block;
+  std::free(block);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
-// ---- node graphs as the node editor leaves them -----------------------------------------
+// The heap handed out by operator new since the last reset, and its peak.
+namespace heap {
+size_t now = 0, peak = 0;
+void reset() { now = peak = 0; }
+}  // namespace heap
 
-IDProperty* newProperty(char type, const char* name) {
-  auto* p = static_cast<IDProperty*>(std::calloc(1, sizeof(IDProperty)));
-  p->type = type;
-  std::strncpy(p->name, name, sizeof p->name - 1);
-  return p;
-}
-
-void append(ListBase& list, void* element) {
-  auto* link = static_cast<Link*>(element);
-  link->prev = static_cast<Link*>(list.last);
-  if (list.last != nullptr)
-    static_cast<Link*>(list.last)->next = link;
-  else
-    list.first = link;
-  list.last = link;
-}
-
-void addInt(IDProperty* group, const char* name, int32_t value) {
-  IDProperty* p = newProperty(IDP_INT, name);
-  p->data.val = value;
-  append(group->data.group, p);
-  ++group->len;
-}
-
-void freeProperty(IDProperty* p) {
-  if (p == nullptr) return;
-  if (p->type == IDP_GROUP)
-    for (auto* m = static_cast<IDProperty*>(p->data.group.first); m != nullptr;) {
-      auto* next = m->next;
-      freeProperty(m);
-      m = next;
-    }
-  if (p->type == IDP_IDPARRAY) {
-    auto* items = static_cast<IDProperty*>(p->data.pointer);
-    for (int32_t i = 0; i < p->len; ++i)
-      for (auto* m = static_cast<IDProperty*>(items[i].data.group.first); m != nullptr;) {
-        auto* next = m->next;
-        freeProperty(m);
-        m = next;
-      }
-  }
-  if (p->type == IDP_ARRAY || p->type == IDP_IDPARRAY) std::free(p->data.pointer);
-  std::free(p);
-}
-
-class NodeGraph {
- public:
-  bNodeTree tree{};
-
-  ~NodeGraph() {
-    for (auto& n : nodes_) freeProperty(n->prop);
-    for (auto& s : sockets_) freeProperty(s->prop);
-  }
-
-  // A key node (or the start) with every frame property, an "INPUT" socket with its
-  // interface start and "start_frame" with its value, and a key for one object.
-  bNode* node(bool start) {
-    nodes_.push_back(std::make_unique<bNode>());
-    bNode* n = nodes_.back().get();
-    std::strcpy(n->idname, start ? "KOVRA_NodeStart" : "KOVRA_NodePSR");
-    const std::string name = "N" + std::to_string(nodes_.size());
-    std::strcpy(n->name, name.c_str());
-    std::strcpy(n->label, name.c_str());
-    n->prop = newProperty(IDP_GROUP, "");
-    addInt(n->prop, "ip节点时间", start ? 1 : 2);
-    addInt(n->prop, "ip停止时间", 1);
-    addInt(n->prop, "ip实际帧", 0);
-    addInt(n->prop, "ip从开始第几个节点", 0);
-    IDProperty* record = newProperty(IDP_IDPARRAY, "cp物序此节点关键帧记录");
-    record->len = record->totallen = 1;
-    auto* element = static_cast<IDProperty*>(std::calloc(1, sizeof(IDProperty)));
-    element->type = IDP_GROUP;
-    record->data.pointer = element;
-    for (const char* member : {"fvp3loc", "fvp3euler"}) {
-      IDProperty* floats = newProperty(IDP_ARRAY, member);
-      floats->subtype = IDP_FLOAT;
-      floats->len = floats->totallen = 3;
-      floats->data.pointer = std::calloc(3, sizeof(float));
-      append(element->data.group, floats);
-    }
-    append(n->prop->data.group, record);
-    bNodeSocket* input = socket(n, "INPUT");
-    input->prop = newProperty(IDP_GROUP, "");
-    addInt(input->prop, "ip接口开始时刻", 0);
-    bNodeSocket* startFrame = socket(n, "start_frame");
-    values_.push_back(std::make_unique<bNodeSocketValueInt>());
-    startFrame->default_value = values_.back().get();
-    return n;
-  }
-
-  void link(bNode* from, bNode* to, const char* toSocket) {
-    links_.push_back(std::make_unique<bNodeLink>());
-    bNodeLink* l = links_.back().get();
-    l->fromnode = from;
-    l->fromsock = &output_;
-    l->tonode = to;
-    for (auto* s = static_cast<bNodeSocket*>(to->inputs.first); s != nullptr; s = s->next)
-      if (std::strcmp(s->identifier, toSocket) == 0) l->tosock = s;
-    l->tosock->link = l;
-    append(tree.links, l);
-  }
-
- private:
-  bNodeSocket* socket(bNode* n, const char* identifier) {
-    sockets_.push_back(std::make_unique<bNodeSocket>());
-    bNodeSocket* s = sockets_.back().get();
-    std::strcpy(s->identifier, identifier);
-    append(n->inputs, s);
-    return s;
-  }
-
-  std::vector<std::unique_ptr<bNode>> nodes_;
-  std::vector<std::unique_ptr<bNodeSocket>> sockets_;
-  std::vector<std::unique_ptr<bNodeSocketValueInt>> values_;
-  std::vector<std::unique_ptr<bNodeLink>> links_;
-  bNodeSocket output_{};
-};
-
-enum Shape { kChain, kTree, kFeeding };
-
-// The graph of `shape` with `count` key nodes after the start; returns the node the exports
-// are called with.
-bNode* build(NodeGraph& g, Shape shape, int count) {
-  bNode* start = g.node(true);
-  std::vector<bNode*> keys;
-  for (int i = 0; i < count; ++i) {
-    bNode* k = g.node(false);
-    bNode* from = i == 0 ? start : shape == kTree ? keys[static_cast<size_t>((i - 1) / 2)] : keys.back();
-    g.link(from, k, "INPUT");
-    if (shape == kFeeding && i > 0) g.link(keys.back(), k, "start_frame");
-    keys.push_back(k);
-  }
-  return keys.back();
+std::map<int64_t, double>& heapPeaks() {
+  static std::map<int64_t, double> peaks;
+  return peaks;
 }
 
 // ---- benchmarks -------------------------------------------------------------------------
@@ -180,14 +84,41 @@ void BM_Walk(benchmark::State& state) {
   }
 }
 
-const std::vector<int64_t> kSizes = {1000, 10000, 100000};
+// The spline fit through n keys, 4 samples per segment; counts the peak of the heap the
+// call takes beyond what it returns (the bytes the program's operator new hands out).
+void BM_B3Line(benchmark::State& state) {
+  const auto n = static_cast<int32_t>(state.range(0));
+  Vv keys;
+  for (int32_t i = 0; i < n; ++i)
+    keys.emplace_back(std::sin(0.01f * float(i)) * 40.0f, float(i % 97), std::cos(0.013f * float(i)) * 25.0f);
+  Vi samples(size_t(n - 1), 4);
+  Vv out(size_t(4 * n));
+  size_t peak = 0;
+  for (auto _ : state) {
+    heap::reset();
+    ΔΔB3Line(n, 4 * n, &keys, &samples, &out);
+    peak = std::max(peak, heap::peak);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["peak_bytes"] = static_cast<double>(peak);
+  heapPeaks()[n] = static_cast<double>(peak);
+}
+BENCHMARK(BM_B3Line)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+const std::vector<int64_t> kSizes = {100, 1000, 10000, 100000};
 
 void sizes(benchmark::internal::Benchmark* b) {
   for (int64_t shape : {kChain, kTree})
     for (int64_t n : kSizes) b->Args({shape, n});
 }
 
-BENCHMARK(BM_Timing)->Apply(sizes)->Args({kFeeding, 250})->Args({kFeeding, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Timing)
+    ->Apply(sizes)
+    ->Args({kFeeding, 100})
+    ->Args({kFeeding, 1000})
+    ->Args({kFeeding, 10000})
+    ->Args({kFeeding, 100000})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -196,22 +127,32 @@ BENCHMARK(BM_Walk)->Apply(sizes)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   kovra::bench::RatioReporter reporter;
   return kovra::bench::runSilenced(argc, argv, reporter, [](std::ostream&) {}, [&reporter](std::ostream& out) {
-    out << "\npass   shape     nodes      ms/pass   exponent (from the size before)\n";
+    out << "\nfit    keys      ms/fit    exponent from keys/10   peak heap (bytes)\n";
+    double previous = 0;
+    for (int64_t n : {int64_t{100}, int64_t{1000}, int64_t{10000}}) {
+      const std::string name = "BM_B3Line/" + std::to_string(n);
+      if (reporter.times.count(name) == 0) continue;
+      const double ms = reporter.times[name];
+      out << "  B3Line " << std::setw(6) << n << std::setw(12) << std::fixed << std::setprecision(3) << ms;
+      out << std::setw(10) << std::setprecision(2) << (previous > 0 ? std::log(ms / previous) / std::log(10.0) : 0.0);
+      out << std::setw(16) << std::setprecision(0) << heapPeaks()[n] << "\n";
+      previous = ms;
+    }
+    out << "\npass   shape     nodes      ms/pass   exponent from the size before / from size/100 (1 is linear)\n";
     const char* const kShapes[] = {"chain", "tree", "feeding"};
     for (const char* pass : {"Timing", "Walk"})
       for (int shape : {kChain, kTree, kFeeding}) {
-        double previousTime = 0, previousSize = 0;
-        for (int64_t n : {int64_t{250}, int64_t{1000}, int64_t{10000}, int64_t{100000}}) {
+        std::map<int64_t, double> ms;  // by size
+        for (int64_t n : {int64_t{100}, int64_t{1000}, int64_t{10000}, int64_t{100000}}) {
           const std::string name = std::string("BM_") + pass + "/" + std::to_string(shape) + "/" + std::to_string(n);
-          if (reporter.times.count(name) == 0) continue;
-          const double ms = reporter.times[name];
+          if (reporter.times.count(name) != 0) ms[n] = reporter.times[name];
+        }
+        for (const auto& [n, time] : ms) {
           out << "  " << std::left << std::setw(7) << pass << std::setw(8) << kShapes[shape] << std::right
-              << std::setw(8) << n << std::setw(12) << std::fixed << std::setprecision(3) << ms;
-          if (previousTime > 0)
-            out << std::setw(10) << std::setprecision(2) << std::log(ms / previousTime) / std::log(n / previousSize);
+              << std::setw(8) << n << std::setw(12) << std::fixed << std::setprecision(3) << time;
+          if (ms.count(n / 10) != 0) out << std::setw(10) << std::setprecision(2) << std::log(time / ms[n / 10]) / std::log(10.0);
+          if (ms.count(n / 100) != 0) out << std::setw(8) << std::setprecision(2) << std::log(time / ms[n / 100]) / std::log(100.0);
           out << "\n";
-          previousTime = ms;
-          previousSize = static_cast<double>(n);
         }
       }
   });

@@ -31,6 +31,18 @@ IDProperty* member(const IDProperty* group, const std::string& name) { return Ho
 
 constexpr int32_t kAbsent = -999;
 
+// The value bits of a float or double property.
+float asFloat(const IDProperty* p) {
+  float f;
+  std::memcpy(&f, &p->data.val, sizeof f);
+  return f;
+}
+double asDouble(const IDProperty* p) {
+  double d;
+  std::memcpy(&d, &p->data.val, sizeof d);
+  return d;
+}
+
 int32_t intOf(const IDProperty* group, const char* name) {
   const IDProperty* p = member(group, name);
   return p != nullptr && p->type == IDP_INT ? p->data.val : kAbsent;
@@ -326,6 +338,69 @@ TEST_F(ChainCorrupt, NamesAreReadWithinTheirFields) {
 
 // ---- frame properties of another type ---------------------------------------------------
 
+// An actual frame stored as a float or double: the pass writes the frame it computed into it
+// in that type when the type holds it exactly, and goes on from the computed frame.
+TEST_F(ChainCorrupt, ActualFramesOfAnotherNumericTypeGetTheComputedFrameInTheirType) {
+  // Gives the "ip实际帧" of `n` the type of `with`, then returns it.
+  const auto retype = [](bNode* n, IDProperty* with) {
+    IDProperty* actual = member(n->prop, "ip实际帧");
+    actual->type = with->type;
+    actual->data = with->data;
+    return actual;
+  };
+  runCases({
+      {"doubles holding fractions take the start's frame and A's",
+       [retype](Chain& c) {
+         retype(c.s, c.host.doubleProperty("x", 2.5));
+         retype(c.a, c.host.doubleProperty("x", -0.25));
+       },
+       [](Chain& c) {
+         c.time(c.b);
+         EXPECT_EQ(member(c.s->prop, "ip实际帧")->type, IDP_DOUBLE);
+         EXPECT_EQ(asDouble(member(c.s->prop, "ip实际帧")), 1.0);
+         EXPECT_EQ(member(c.a->prop, "ip实际帧")->type, IDP_DOUBLE);
+         EXPECT_EQ(asDouble(member(c.a->prop, "ip实际帧")), 13.0);
+         EXPECT_EQ(c.interfaceStart(c.b), 13);
+         EXPECT_EQ(c.actual(c.b), 17);
+       }},
+      {"a float -0 takes 13 as a float",
+       [retype](Chain& c) { retype(c.a, c.host.floatProperty("x", -0.0f)); },
+       [](Chain& c) {
+         c.time(c.s);
+         const IDProperty* actual = member(c.a->prop, "ip实际帧");
+         EXPECT_EQ(actual->type, IDP_FLOAT);
+         EXPECT_EQ(asFloat(actual), 13.0f);
+         EXPECT_EQ(c.actual(c.b), 17);
+       }},
+      {"a float keeps its value when it cannot hold the frame: 2^24 + 13 is not a float",
+       [retype](Chain& c) {
+         member(c.s->prop, "ip节点时间")->data.val = (1 << 24) + 1;
+         retype(c.a, c.host.floatProperty("x", 7.5f));
+       },
+       [](Chain& c) {
+         c.time(c.s);
+         EXPECT_EQ(asFloat(member(c.a->prop, "ip实际帧")), 7.5f);
+         EXPECT_EQ(c.interfaceStart(c.b), (1 << 24) + 13) << "B starts from A's computed frame";
+         EXPECT_EQ(c.actual(c.b), (1 << 24) + 17);
+       }},
+      {"a chain fed from a double actual frame starts at the frame written there",
+       [retype](Chain& c) {
+         retype(c.a, c.host.doubleProperty("x", 0.5));
+         bNode* t = c.node("KOVRA_NodeStart", "T", 0, 0);
+         bNodeSocket* startFrame = c.host.addInput(t, "start_frame");
+         c.host.intValue(startFrame, 0);
+         c.host.link(c.tree, c.a, c.host.socket("OUTPUT"), t, startFrame);
+       },
+       [](Chain& c) {
+         c.time(c.s);
+         bNode* t = static_cast<bNodeLink*>(c.tree->links.last)->tonode;
+         c.time(t);  // T's start frame: A's actual frame
+         EXPECT_EQ(c.actual(t), 13);
+         EXPECT_EQ(intOf(t->prop, "ip节点时间"), 13);
+       }},
+  });
+}
+
 TEST_F(ChainCorrupt, FramePropertiesOfAnotherTypeAreReadExactlyAndNeverOverwritten) {
   // Gives the integer `name` of `group` the type and value of `with` (which keeps nothing).
   const auto replace = [](Chain&, IDProperty* group, const char* name, IDProperty* with) {
@@ -336,11 +411,6 @@ TEST_F(ChainCorrupt, FramePropertiesOfAnotherTypeAreReadExactlyAndNeverOverwritt
     old->totallen = with->totallen;
     with->type = IDP_INT;
     with->data.pointer = nullptr;
-  };
-  const auto doubleValue = [](const IDProperty* p) {
-    double d;
-    std::memcpy(&d, &p->data.val, sizeof d);
-    return d;
   };
   runCases({
       {"ΔΔUPDATE本链节点时刻: a string actual frame stays a string, the pass goes on",
@@ -364,9 +434,9 @@ TEST_F(ChainCorrupt, FramePropertiesOfAnotherTypeAreReadExactlyAndNeverOverwritt
        [replace](Chain& c) {
          replace(c, c.input(c.b)->prop, "ip接口开始时刻", c.host.doubleProperty("ip接口开始时刻", -4.5));
        },
-       [doubleValue](Chain& c) {
+       [](Chain& c) {
          c.time(c.s);
-         EXPECT_EQ(doubleValue(member(c.input(c.b)->prop, "ip接口开始时刻")), -4.5);
+         EXPECT_EQ(asDouble(member(c.input(c.b)->prop, "ip接口开始时刻")), -4.5);
          EXPECT_EQ(c.actual(c.b), 17);
        }},
       {"ΔΔ计算链节点数与路径点数: a float node time of 4 counts 4, a string index is kept",

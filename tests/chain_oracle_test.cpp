@@ -4,13 +4,17 @@
 // value, label, chain table, result and console line must come out the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "chain/chain_curve.h"
 #include "chain/chain_tables.h"
 #include "kovra/chain.h"
 #include "support/chain_reference.h"
@@ -29,6 +33,9 @@ enum class Shape {
   Chains,   // chains of key nodes, each chain's start fed by a node of another chain
   Tree,     // branching chains with a few links back up
   Merges,   // pairs of paths joining again, many in a row: the follow budget runs out
+  Feeding,  // each key node feeds the next one's "INPUT" and "start_frame": 2^n paths
+  Splits,   // merges whose two paths arrive at different frames: every repeat changes them
+  Layers,   // layers of nodes, each linked from a few of the layer before: paths multiply
 };
 
 // A node graph built from a seed; two graphs of one seed and shape are alike in every
@@ -45,7 +52,10 @@ struct Graph {
       case Shape::Random: buildRandom(); break;
       case Shape::Chains: buildChains(); break;
       case Shape::Tree: buildTree(); break;
-      case Shape::Merges: buildMerges(); break;
+      case Shape::Merges: buildMerges(21, "start_frame"); break;
+      case Shape::Feeding: buildFeeding(); break;
+      case Shape::Splits: buildMerges(20, nullptr); break;
+      case Shape::Layers: buildLayers(); break;
     }
   }
 
@@ -63,6 +73,8 @@ struct Graph {
       host.add(group, host.doubleProperty(name, value + 0.5));
     else if (kind == 2)
       host.add(group, host.stringProperty(name, "12"));
+    else if (kind == 3)
+      host.add(group, host.floatProperty(name, static_cast<float>(value)));  // a whole float: that frame
     else
       host.add(group, host.intProperty(name, value));
   }
@@ -173,20 +185,68 @@ struct Graph {
     entry = nodes[pick(count)];
   }
 
-  // Twenty-one merges in a row: 2^21 paths, more than the pass may follow.
-  void buildMerges() {
+  // `count` merges in a row: 2^count paths, more than the pass may follow from 21 on. The
+  // second path of a merge enters it through `second`: through "start_frame" both paths
+  // time the merge node alike; through a socket of no meaning (null) the two paths differ
+  // in node time, so its frames alternate with the path and depend on where the budget
+  // runs out.
+  void buildMerges(int count, const char* second) {
     bNode* x = addNode("KOVRA_NodeStart");
-    for (int k = 0; k < 21; ++k) {
+    for (int k = 0; k < count; ++k) {
       bNode* a = addNode("KOVRA_NodePSR");
       bNode* b = addNode("KOVRA_NodePSR");
       bNode* y = addNode("KOVRA_NodePSR");
       link(x, a, "INPUT");
       link(x, b, "INPUT");
       link(a, y, "INPUT");
-      link(b, y, "start_frame");
+      link(b, y, second);
       x = y;
     }
     entry = x;
+  }
+
+  // A start and 6 to 24 key nodes, each linked to the next into "INPUT" and "start_frame"
+  // (up to 2^24 paths: the budget runs out above about 2^20), now and then a second chain
+  // fed from a node of the first, or a link from a later node into an earlier one's socket.
+  void buildFeeding() {
+    bNode* previous = addNode("KOVRA_NodeStart");
+    const int length = 6 + pick(19);
+    for (int k = 0; k < length; ++k) {
+      bNode* next = chance(90) ? addNode("KOVRA_NodePSR") : addRandomNode();
+      link(previous, next, "INPUT");
+      link(previous, next, "start_frame");
+      previous = next;
+    }
+    if (chance(40)) {
+      bNode* start = addNode("KOVRA_NodeStart");
+      link(nodes[1 + pick(length)], start, "start_frame");
+      bNode* key = addNode("KOVRA_NodePSR");
+      link(start, key, "INPUT");
+      if (chance(50)) link(key, nodes[1 + pick(length)], nullptr);
+    }
+    if (chance(20)) link(nodes[static_cast<size_t>(length)], nodes[1 + pick(length)], anySocket());
+    entry = nodes[pick(static_cast<int>(nodes.size()))];
+  }
+
+  // A start and 3 to 9 layers of 1 to 3 nodes, each node linked from 1 to 3 nodes of the
+  // layer before into any socket; now and then a link from a layer further up, or one back
+  // up (a cycle).
+  void buildLayers() {
+    std::vector<bNode*> above{addNode("KOVRA_NodeStart")};
+    const int layers = 3 + pick(7);
+    for (int l = 0; l < layers; ++l) {
+      std::vector<bNode*> layer;
+      for (int w = 1 + pick(3); w > 0; --w) {
+        bNode* n = chance(85) ? addNode("KOVRA_NodePSR") : addRandomNode();
+        for (int in = 1 + pick(3); in > 0; --in)
+          link(above[static_cast<size_t>(pick(static_cast<int>(above.size())))], n, in == 1 ? "INPUT" : anySocket());
+        if (chance(10)) link(nodes[pick(static_cast<int>(nodes.size()))], n, anySocket());
+        layer.push_back(n);
+      }
+      above = layer;
+    }
+    if (chance(10)) link(above[0], nodes[1 + pick(static_cast<int>(nodes.size()) - 1)], anySocket());
+    entry = nodes[pick(static_cast<int>(nodes.size()))];
   }
 };
 
@@ -262,25 +322,145 @@ void expectSameWalk(Graph& library, Graph& reference, const std::string& what) {
 
 TEST_P(ChainOracle, TimingAndWalkMatchTheStraightforwardForm) {
   const Shape shape = GetParam();
-  const uint32_t seeds = shape == Shape::Merges ? 1 : 150;
+  const bool manyPaths = shape == Shape::Merges || shape == Shape::Splits;
+  const uint32_t seeds = manyPaths ? 1 : shape == Shape::Feeding ? 6 : 150;
   for (uint32_t seed = 0; seed < seeds; ++seed) {
     const std::string what = "seed " + std::to_string(seed);
     Graph library(shape, seed), reference(shape, seed);
     ASSERT_EQ(snapshot(library), snapshot(reference)) << what;
     // Timed twice (the second pass starts from what the first wrote), then walked.
     expectSameTiming(library, reference, what + ", first pass");
-    if (shape != Shape::Merges) expectSameTiming(library, reference, what + ", second pass");
+    if (!manyPaths) expectSameTiming(library, reference, what + ", second pass");
     expectSameWalk(library, reference, what);
     if (::testing::Test::HasFailure()) return;
   }
 }
 
 std::string shapeName(const ::testing::TestParamInfo<Shape>& info) {
-  static const char* const kNames[] = {"Random", "Chains", "Tree", "Merges"};
+  static const char* const kNames[] = {"Random", "Chains", "Tree", "Merges", "Feeding", "Splits", "Layers"};
   return kNames[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Graphs, ChainOracle, ::testing::Values(Shape::Random, Shape::Chains, Shape::Tree, Shape::Merges),
+INSTANTIATE_TEST_SUITE_P(Graphs, ChainOracle,
+                         ::testing::Values(Shape::Random, Shape::Chains, Shape::Tree, Shape::Merges, Shape::Feeding,
+                                           Shape::Splits, Shape::Layers),
                          shapeName);
 
 }  // namespace
+
+// ---- ΔΔB3Line ---------------------------------------------------------------------------
+
+// Keys of every kind of coordinate the fit may meet: ordinary ones, zeros of both signs,
+// repeats, subnormals, huge ones whose sums overflow, a y above 100000; with `nonFinite`
+// also NaN and infinities; `planar` keys have only zeros of either sign in z and mostly in
+// y (where the signs of the zeros reach the samples).
+Vv oracleKeys(std::mt19937& rng, int32_t n, bool nonFinite, bool planar = false) {
+  const auto pick = [&rng](int k) { return static_cast<int>(rng() % static_cast<uint32_t>(k)); };
+  std::uniform_real_distribution<float> ordinary(-50.0f, 50.0f);
+  Vv keys;
+  for (int32_t i = 0; i < n; ++i) {
+    float c[3];
+    for (float& x : c) {
+      const int kind = pick(40);
+      x = kind == 0   ? 0.0f
+          : kind == 1 ? -0.0f
+          : kind == 2 ? 1e-41f * static_cast<float>(pick(7) - 3)
+          : kind == 3 ? 3.0e38f * (pick(2) == 0 ? 1.0f : -1.0f)
+          : kind == 4 ? 250000.0f
+          : (kind == 5 && nonFinite) ? (pick(2) == 0 ? std::nanf("") : -INFINITY)
+                                      : ordinary(rng);
+    }
+    if (planar) {
+      c[2] = pick(2) == 0 ? 0.0f : -0.0f;
+      if (pick(4) != 0) c[1] = pick(2) == 0 ? 0.0f : -0.0f;
+    }
+    if (pick(10) == 0 && !keys.empty()) keys.push_back(keys.back());
+    else if (pick(12) == 0) keys.emplace_back(0.0f, -0.0f, 0.0f);
+    else keys.emplace_back(c[0], c[1], c[2]);
+  }
+  keys.resize(static_cast<size_t>(n), v(0.0f));
+  return keys;
+}
+
+bool sameBits(const Vv& a, const Vv& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::memcmp(a[i].data(), b[i].data(), 3 * sizeof(float)) != 0) return false;
+  return true;
+}
+
+void expectSameFit(int32_t n, int32_t limit, const Vv& keys, const Vi& samples, size_t size, const std::string& what) {
+  Vv library(size, v(7.0f)), reference(size, v(7.0f));
+  Vv points = keys;
+  Vi counts = samples;
+  ConsoleCapture fromLibrary;
+  ΔΔB3Line(n, limit, &points, &counts, &library);
+  fromLibrary.stop();
+  ConsoleCapture fromReference;
+  test::reference::b3Line(n, limit, keys, samples, reference);
+  fromReference.stop();
+  EXPECT_EQ(fromLibrary.outUtf8(), fromReference.outUtf8()) << what;
+  EXPECT_TRUE(sameBits(library, reference)) << what;
+}
+
+TEST(ChainCurveOracle, FitMatchesTheDenseEliminationBitForBit) {
+  std::mt19937 rng(17);
+  for (int seed = 0; seed < 80; ++seed) {
+    const bool nonFinite = seed % 5 == 4;
+    const int32_t n = seed < 40 ? 2 + seed : 2 + static_cast<int32_t>(rng() % 150);
+    const Vv keys = oracleKeys(rng, n, nonFinite, seed % 3 == 1);
+    Vi samples;
+    int32_t total = 0;
+    for (int32_t s = 0; s + 1 < n; ++s) {
+      samples.push_back(static_cast<int32_t>(rng() % 9));
+      total += samples.back();
+    }
+    const int32_t limit = std::max(n + 1, total - static_cast<int32_t>(rng() % 4));
+    expectSameFit(n, limit, keys, samples, static_cast<size_t>(std::max(limit, total)),
+                  "seed " + std::to_string(seed) + ", " + std::to_string(n) + " keys");
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST(ChainCurveOracle, LongKeyListsMatch) {
+  std::mt19937 rng(5);
+  for (const int32_t n : {300, 517}) {
+    const Vv keys = oracleKeys(rng, n, false, n == 517);
+    const Vi samples(static_cast<size_t>(n - 1), 3);
+    expectSameFit(n, 3 * n, keys, samples, static_cast<size_t>(3 * n), std::to_string(n) + " keys");
+  }
+}
+
+// The control points themselves, zero signs included (samples add them up, so a zero's
+// sign shows there only now and then): the elimination on the non-zero coefficients gives
+// the full one's bits, and gives up only where sums overflow, for no count of keys.
+TEST(ChainCurveOracle, ControlPointsMatchTheDenseEliminationBitForBit) {
+  std::mt19937 rng(23);
+  const auto finite = [](const std::vector<float>& controls) {
+    return std::all_of(controls.begin(), controls.end(), [](float c) { return std::isfinite(c); });
+  };
+  for (int32_t n = 2; n <= 160; ++n) {
+    const Vv keys = oracleKeys(rng, n, false, n % 2 == 0);
+    const std::vector<float> sparse = chain::splineControls(keys.data(), static_cast<size_t>(n), false);
+    const std::vector<float> dense = test::reference::b3Controls(keys, n);
+    if (sparse.empty()) {
+      EXPECT_FALSE(finite(dense)) << n << " keys: gave up where the keys' sums stay finite";
+      continue;
+    }
+    EXPECT_TRUE(sameBits(sparse, dense)) << n << " keys";
+  }
+  for (const int32_t n : {700, 2000, 5003}) {
+    Vv keys = oracleKeys(rng, n, false, true);
+    for (v& key : keys)  // no sums that overflow: the elimination must not give up
+      for (float& c : {std::ref(key.x), std::ref(key.y), std::ref(key.z)}) c = std::fabs(c) > 1e30f ? 1.0f : c;
+    const std::vector<float> sparse = chain::splineControls(keys.data(), static_cast<size_t>(n), false);
+    ASSERT_FALSE(sparse.empty()) << n << " keys";
+    if (n <= 700) {
+      EXPECT_TRUE(sameBits(sparse, test::reference::b3Controls(keys, n))) << n << " keys";
+    }
+  }
+}

@@ -17,7 +17,8 @@
 // are compared and printed within their 64-byte fields. A frame property holds an int; one
 // stored as a float or double holding exactly a whole 32-bit int reads as that int, any
 // other (a fraction, a string, a group) reads as 0, and none but an int property is ever
-// written. Out of memory, an export gives its neutral answer (below) and never throws.
+// written ("ip实际帧" excepted: the timing pass writes it in its own type, below). Out of
+// memory, an export gives its neutral answer (below) and never throws.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +46,25 @@ KOVRA_BEGIN_DECL
 /// is timed once per path and the last timing stays. A link back to a node whose timing
 /// is in progress (a cycle) is not followed, and one pass follows at most
 /// max((links in the tree)², 2^20) links, which bounds graphs whose paths multiply.
+/// The frames are those of following every path in that order up to that budget, but a
+/// repeat that cannot change anything is counted rather than done: when a node is reached
+/// again with the frames of its last timing, that timing of everything below it changed
+/// no value and created no property, and nothing has changed since, the links below it
+/// count against the budget without being followed again. So a chain whose every node
+/// also feeds the next one's "start_frame" (2^n paths) takes time linear in n, and in
+/// general the work grows with the timings that change something. The budget still
+/// binds, and the frames depend on where it runs out, where repeats keep changing frames:
+/// paths that reach a node at different frames, one after the other, more than the budget
+/// times (for example merges whose two paths differ in node time, twenty in a row), and
+/// any graph with a cycle below the start node (there every path is followed, up to the
+/// budget).
 /// Every property the pass reads or writes is found or created (created with 0, traced,
 /// the node relabelled, a line logged), "ip停止时间" of a node reached excepted: it is
-/// only looked up (0 when absent).
+/// only looked up (0 when absent). An "ip实际帧" stored as a float or double gets the
+/// frame the pass computed in that type when the type holds it exactly (a float holds
+/// every frame of magnitude up to 2^24) and keeps its value otherwise, as does one of any
+/// other type; either way the pass goes on from the frame it computed, not the stored
+/// value.
 /// No start node upstream (a node without a linked "INPUT" socket, or a cycle): prints
 /// " 找不到开始节点    \n" and changes nothing. Out of memory for the pass: nothing is
 /// written.
@@ -201,7 +218,10 @@ KOVRA_API void ΔΔShapeKey插值(int32_t pointCount, int32_t frame, int32_t n, 
 /// N + 1 > S prints "!!! i网点数 > i最大点数sum   %d   %d   \n" (N + 1, S); otherwise
 /// N + 1 < 3 prints " !!!i网点数 < 3   %d  \n" (N + 1); neither writes anything. A null list
 /// counts as empty. The system is solved without pivot guard: non-finite points give
-/// non-finite samples.
+/// non-finite samples. The samples are those of Gauss-Jordan elimination on the whole
+/// (N + 3)-square system, bit for bit, but finite points are solved on the coefficients
+/// that can be non-zero, in time and memory about linear in N (10 000 keys: a few ms, about
+/// 1 MB); points with a non-finite coordinate are solved on the whole system.
 KOVRA_API void ΔΔB3Line(int32_t pointCount, int32_t sampleLimit, kovra::Vv* points, kovra::Vi* segmentSamples,
                        kovra::Vv* out) KOVRA_NOEXCEPT;
 

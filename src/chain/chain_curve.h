@@ -2,7 +2,9 @@
 // kept in the curve tables (chain/curve_tables.h) and stored in the chain's curve cache.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kovra/records.h"
 #include "kovra/values.h"
@@ -13,6 +15,12 @@ namespace kovra::chain {
 // into out, at most `sampleLimit` and never past out's end (kovra/chain.h, ΔΔB3Line).
 // A null list counts as an empty one.
 void sampleBSpline(int32_t pointCount, int32_t sampleLimit, const Vv* points, const Vi* segmentSamples, Vv* out);
+
+// The control points of the spline through points[0 .. pointCount - 1], pointCount >= 2
+// (coordinate c of point j at 3j + c), by the elimination on the non-zero coefficients
+// (none when it gives up) or, with `full`, by the full one. For the tests. Throws
+// std::bad_alloc.
+std::vector<float> splineControls(const v* points, size_t pointCount, bool full);
 
 // The largest node time (the first maximum, compared as floats from -1.0e8) times
 // keyCount - 1, limited to the 32-bit range; 0 for no node times.

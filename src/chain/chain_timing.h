@@ -10,7 +10,7 @@ namespace kovra::chain {
 
 // The start node upstream of `node` along the links into the first "INPUT" socket of each
 // node; `node` itself when it is one; null when the search ends without one (or on a
-// cycle). Throws std::bad_alloc when out of memory.
+// cycle).
 bNode* findChainStart(bNode* node);
 
 // Takes the start node's frame from what feeds its "start_frame" socket and returns its

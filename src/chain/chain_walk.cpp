@@ -22,8 +22,8 @@ struct Key {
 };
 
 bool readKey(const IDProperty* element, Key& key) {
-  const IDProperty* location = properties::findByWideName(element, kKeyLocation);
-  const IDProperty* euler = properties::findByWideName(element, kKeyEuler);
+  const IDProperty* location = findNamed(element, kKeyLocation);
+  const IDProperty* euler = findNamed(element, kKeyEuler);
   return readFloat3(location, key.location) && readFloat3(euler, key.euler);
 }
 
@@ -74,7 +74,7 @@ class ChainWalk {
       setValue(nodeIndex, keyIndex_);
       return false;
     }
-    const IDProperty* record = properties::findByWideName(target->prop, kKeyRecord);
+    const IDProperty* record = findNamed(target->prop, kKeyRecord);
     for (int32_t object = 0; object < objectCount_; ++object) {
       const IDProperty* element = collectionElement(record, object);
       Key key;
@@ -114,7 +114,7 @@ void countChainKeys(const bNodeTree* tree, bNode* node, int32_t objectCount, int
     resetChainTables(objectCount);
 
     // The start node's keys open every object's lists.
-    const IDProperty* record = properties::findByWideName(start->prop, kKeyRecord);
+    const IDProperty* record = findNamed(start->prop, kKeyRecord);
     for (int32_t object = 0; object < objectCount; ++object) {
       const IDProperty* element = collectionElement(record, object);
       Key key;

@@ -3,12 +3,22 @@
 namespace kovra::chain {
 
 void LinkIndex::build(std::vector<bNodeLink*> kept) {
+  // At most two nodes per link, so a table of more than two slots per link never fills
+  // (a chain or tree, about one node per link, fills at most half of it).
+  size_t capacity = 4;
+  while (capacity < 2 * kept.size() + 2) capacity *= 2;
+  slots_.resize(capacity);
+  mask_ = capacity - 1;
+  groups_.reserve(2 * kept.size());
   const auto idFor = [this](const bNode* node) {
-    const auto inserted = ids_.emplace(node, static_cast<int32_t>(groups_.size()));
-    if (inserted.second) groups_.emplace_back();
-    return inserted.first->second;
+    Slot& slot = slots_[slotOf(node)];
+    if (slot.node == nullptr) {
+      slot.node = node;
+      slot.id = static_cast<int32_t>(groups_.size());
+      groups_.emplace_back();
+    }
+    return slot.id;
   };
-  ids_.reserve(kept.size() + 1);
   std::vector<int32_t> from(kept.size());
   for (size_t i = 0; i < kept.size(); ++i) {
     from[i] = idFor(kept[i]->fromnode);

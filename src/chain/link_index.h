@@ -8,7 +8,7 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -27,10 +27,7 @@ class LinkIndex {
 
   // Dense ids 0 .. nodeCount() - 1 of the nodes at either end of a kept link; -1 for any
   // other node.
-  int32_t idOf(const bNode* node) const {
-    const auto found = ids_.find(node);
-    return found != ids_.end() ? found->second : -1;
-  }
+  int32_t idOf(const bNode* node) const { return node != nullptr ? slots_[slotOf(node)].id : -1; }
   int32_t nodeCount() const { return static_cast<int32_t>(groups_.size()); }
 
   // Positions [first, end) in link() of the links leaving node `id` (-1: none).
@@ -44,7 +41,21 @@ class LinkIndex {
  private:
   void build(std::vector<bNodeLink*> kept);
 
-  std::unordered_map<const bNode*, int32_t> ids_;
+  // Node -> id by open addressing with linear probing: one allocation for the whole table.
+  struct Slot {
+    const bNode* node = nullptr;
+    int32_t id = -1;
+  };
+  // The slot that holds `node`, or the empty slot where it would go.
+  size_t slotOf(const bNode* node) const {
+    auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node));
+    bits = (bits ^ (bits >> 29)) * 0xBF58476D1CE4E5B9ull;
+    for (size_t at = static_cast<size_t>(bits >> 32) & mask_;; at = (at + 1) & mask_)
+      if (slots_[at].node == node || slots_[at].node == nullptr) return at;
+  }
+
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
   std::vector<Group> groups_;
   std::vector<bNodeLink*> links_;  // grouped by fromnode, list order within each group
 };
@@ -52,9 +63,11 @@ class LinkIndex {
 template <class Keep>
 LinkIndex::LinkIndex(const bNodeTree* tree, Keep keep) {
   std::vector<bNodeLink*> kept;
-  if (tree != nullptr)
+  if (tree != nullptr) {
+    kept.reserve(static_cast<size_t>(host::countLinks(&tree->links)));
     for (bNodeLink* link : host::linksOf<bNodeLink>(&tree->links))
       if (joinsTwoNodes(link) && keep(link)) kept.push_back(link);
+  }
   build(std::move(kept));
 }
 

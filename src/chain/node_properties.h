@@ -7,9 +7,9 @@
 
 #include "host/lists.h"
 #include "kovra/records.h"
-#include "properties/values.h"
-
+#include "properties/properties.h"
 #include "properties/readers.h"
+#include "properties/values.h"
 
 namespace kovra::chain {
 
@@ -25,14 +25,24 @@ inline constexpr char kSocketStartFrame[] = "start_frame";
 inline constexpr char kSocketNoStop[] = "NO_STOP";
 
 // ---- property names ---------------------------------------------------------------------
-inline constexpr wchar_t kNodeTime[] = L"ip节点时间";         // key node: frames of the move; start: start frame
-inline constexpr wchar_t kStopTime[] = L"ip停止时间";         // frames held at the node's key
-inline constexpr wchar_t kActualFrame[] = L"ip实际帧";        // frame at which the node's span ends
-inline constexpr wchar_t kNodeIndex[] = L"ip从开始第几个节点";  // position of the key node in the walk
-inline constexpr wchar_t kInterfaceStart[] = L"ip接口开始时刻";  // on the INPUT socket: the move begins
-inline constexpr wchar_t kKeyRecord[] = L"cp物序此节点关键帧记录";  // collection, one element per object
-inline constexpr wchar_t kKeyLocation[] = L"fvp3loc";
-inline constexpr wchar_t kKeyEuler[] = L"fvp3euler";
+
+// A property name in both spellings: UTF-8 as the records store it, so that the passes
+// find a member without converting its name on every look-up, and wide as find-or-create
+// takes it (and traces a creation with it). Converts to the wide spelling.
+struct PropertyName {
+  const wchar_t* wide;
+  const char* stored;
+  constexpr operator const wchar_t*() const { return wide; }
+};
+
+inline constexpr PropertyName kNodeTime{L"ip节点时间", "ip节点时间"};  // key node: frames of the move; start: start frame
+inline constexpr PropertyName kStopTime{L"ip停止时间", "ip停止时间"};  // frames held at the node's key
+inline constexpr PropertyName kActualFrame{L"ip实际帧", "ip实际帧"};   // frame at which the node's span ends
+inline constexpr PropertyName kNodeIndex{L"ip从开始第几个节点", "ip从开始第几个节点"};  // position of the key node in the walk
+inline constexpr PropertyName kInterfaceStart{L"ip接口开始时刻", "ip接口开始时刻"};  // on the INPUT socket: the move begins
+inline constexpr PropertyName kKeyRecord{L"cp物序此节点关键帧记录", "cp物序此节点关键帧记录"};  // one element per object
+inline constexpr PropertyName kKeyLocation{L"fvp3loc", "fvp3loc"};
+inline constexpr PropertyName kKeyEuler{L"fvp3euler", "fvp3euler"};
 
 // The curve cache of a chain, on the node that holds it: written by the chain curve, read by
 // the keyframe interpolation in cache mode. The collections are the caller's; their members
@@ -89,9 +99,17 @@ inline bNodeSocketValueInt* intSocketValue(const bNodeSocket* socket) {
 
 // Finds or creates the integer property `name` of the node (findOrCreateProperty with its
 // trace, relabel and log line). Null only when the record cannot be allocated.
-IDProperty* nodeInt(bNode* node, const wchar_t* name);
+// `created`, when given, is set when the property was not found (find-or-create then
+// traced, created and logged it, or ran out of memory).
+IDProperty* nodeInt(bNode* node, const PropertyName& name, bool* created = nullptr);
 // The same in the property group of `socket`, a socket of `node`.
-IDProperty* socketInt(bNode* node, bNodeSocket* socket, const wchar_t* name);
+IDProperty* socketInt(bNode* node, bNodeSocket* socket, const PropertyName& name, bool* created = nullptr);
+
+// The member `name` of `group` (properties::findByName: a null group prints
+// "  idp==NULL %d  \n").
+inline IDProperty* findNamed(const IDProperty* group, const PropertyName& name) {
+  return properties::findByName(group, name.stored);
+}
 
 // The frame a property holds (properties::intValue: an int, or a float or double holding
 // exactly a whole int32); 0 for a missing property or one holding anything else.

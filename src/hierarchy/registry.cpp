@@ -1,12 +1,14 @@
 // The parent/child registry and its editing operations.
 //
 // Beside the ordered map the registry keeps a hash index of its keys: for each key its
-// list, the set of its children (so an add checks for a duplicate without scanning the
-// list) and whether the nesting walk is below it right now (so meeting an object of the
+// list, for a long list the set of its children (so an add checks for a duplicate without
+// scanning the list) and whether the nesting walk is below it right now (so meeting an object of the
 // current path again costs one look-up, not a scan of the path). The index changes only
 // together with the map, and every edit either completes or leaves both as they were.
 #include "hierarchy/registry.h"
 
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <ostream>
@@ -94,9 +96,38 @@ void releaseNested(ChildList& list) noexcept {
 
 struct KeyState {
   ChildList* records = nullptr;                // the key's list in the map
-  std::unordered_set<const Object*> children;  // the `o` of every record of that list
+  std::unordered_set<const Object*> children;  // the `o` of every record of a long list
   bool onPath = false;                         // the nesting walk is below this key
 };
+
+// Lists up to this long are checked for a duplicate child by a scan (no set to fill and
+// release on every build); a longer list gets its set of children when it passes it.
+constexpr std::size_t kScannedChildren = 32;
+
+// Whether `child` has a record in the key's list.
+bool hasChild(const KeyState& state, const Object* child) {
+  if (state.records->size() <= kScannedChildren) {
+    for (const ChildRecord& record : *state.records)
+      if (record.o == child) return true;
+    return false;
+  }
+  return state.children.count(child) != 0;
+}
+
+// Notes the record just appended for a child in the set of a long list, filling the set
+// when the list passes the scanned length. Throws std::bad_alloc with the set unchanged.
+void noteChild(KeyState& state) {
+  const ChildList& records = *state.records;
+  if (records.size() <= kScannedChildren) return;
+  if (records.size() == kScannedChildren + 1) {
+    std::unordered_set<const Object*> children;
+    children.reserve(2 * records.size());
+    for (const ChildRecord& record : records) children.insert(record.o);
+    state.children.swap(children);
+    return;
+  }
+  state.children.insert(records.back().o);
+}
 
 Registry gRegistry;
 std::unordered_map<const Object*, KeyState> gKeys;
@@ -225,6 +256,54 @@ void printRebuildLine() {
   text::console::narrow() << text::console::gbk("ΔΔ再建父子嵌套关系 Do父Vpare子相对父ιGG.size") << gRegistry.size() << std::endl;
 }
 
+// The line an add prints, "<head><child's name><middle><parent's name><tail><key count>\n",
+// with the bytes print() would write for the format "<head>%.*s<middle>%.*s<tail>%d\n" and
+// the names bounded by their fields. It runs once per object of a build, so it is put
+// together here rather than by printf: the literals' GBK bytes are looked up once, the
+// line is written with one fwrite.
+class AddedLine {
+ public:
+  AddedLine(const char* head, const char* middle, const char* tail) : parts_{{head}, {middle}, {tail}} {}
+
+  void print(const Object& child, const Object& parent, int count) {
+    char line[3 * kMaxPart + 2 * sizeof child.id.name + 16];
+    std::size_t at = 0;
+    const auto put = [&line, &at](const char* bytes, std::size_t length) {
+      std::memcpy(line + at, bytes, length);
+      at += length;
+    };
+    const auto putPart = [&put](Part& part) {
+      const char* bytes = part.bytes();
+      put(bytes, strnlen(bytes, kMaxPart));
+    };
+    putPart(parts_[0]);
+    put(child.id.name, strnlen(child.id.name, sizeof child.id.name));
+    putPart(parts_[1]);
+    put(parent.id.name, strnlen(parent.id.name, sizeof parent.id.name));
+    putPart(parts_[2]);
+    at = static_cast<std::size_t>(std::to_chars(line + at, line + sizeof line - 1, count).ptr - line);
+    line[at++] = '\n';
+    std::fwrite(line, 1, at, stdout);
+  }
+
+ private:
+  static constexpr std::size_t kMaxPart = 64;  // the literals' GBK bytes are far shorter
+
+  // A literal and its GBK bytes, kept once converted (out of memory, the conversion is
+  // tried again on the next line).
+  struct Part {
+    const char* utf8;
+    const char* gbk = nullptr;
+    const char* bytes() {
+      if (gbk != nullptr) return gbk;
+      const char* converted = text::console::gbk(utf8);
+      if (converted != utf8) gbk = converted;
+      return converted;
+    }
+  };
+  Part parts_[3];
+};
+
 // Adds the record, or throws std::bad_alloc with the registry unchanged.
 void addOrThrow(Object* child) {
   Object* parent = child->parent;
@@ -232,22 +311,21 @@ void addOrThrow(Object* child) {
   const auto found = gKeys.find(parent);
   if (found != gKeys.end()) {
     KeyState& state = found->second;
-    const auto [slot, added] = state.children.insert(child);
-    if (!added) return;
+    if (hasChild(state, child)) return;
+    ChildRecord& record = state.records->emplace_back();
+    record.o = child;
+    record.parent = parent;
     try {
-      ChildRecord& record = state.records->emplace_back();
-      record.o = child;
-      record.parent = parent;
+      noteChild(state);
     } catch (...) {
-      state.children.erase(slot);
+      state.records->pop_back();
       throw;
     }
-    text::console::print("在原来子物,再添加一个 =%.*s    父=%.*s   size= %d\n", printedLength(child->id.name), child->id.name,
-                   printedLength(parent->id.name), parent->id.name, keyCount());
+    static AddedLine line{"在原来子物,再添加一个 =", "    父=", "   size= "};
+    line.print(*child, *parent, keyCount());
     return;
   }
   KeyState state;
-  state.children.insert(child);
   const auto entry = gRegistry.emplace(parent, ChildList{}).first;
   try {
     ChildRecord& record = entry->second.emplace_back();
@@ -259,8 +337,8 @@ void addOrThrow(Object* child) {
     gRegistry.erase(entry);
     throw;
   }
-  text::console::print("添加了一个子物体=%.*s   父=%.*s   size= %d\n", printedLength(child->id.name), child->id.name,
-                 printedLength(parent->id.name), parent->id.name, keyCount());
+  static AddedLine line{"添加了一个子物体=", "   父=", "   size= "};
+  line.print(*child, *parent, keyCount());
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
 // The chain timing pass and the chain walk in their straightforward form, for oracle tests:
 // every visited node scans the whole link list of the tree, recursion on the machine
-// stack, the in-progress guard a list searched from the front. Written from the algorithm
-// as stated, with the library's decisions (a cycle guard per pass, the follow budget, a
-// missing "ip实际帧" created by the pass, links without both nodes skipped, frame
-// properties read and written through the typed property values). Console lines go out
-// as the library emits them (GBK messages, host names as stored), so the two consoles can
-// be compared byte for byte.
+// stack, the in-progress guard a list searched from the front, every path followed up to
+// the follow budget. Written from the algorithm as stated, with the library's decisions (a
+// cycle guard per pass, the follow budget, a missing "ip实际帧" created by the pass, links
+// without both nodes skipped, frame properties read and written through the typed property
+// values, an actual frame written in its record's own type). Console lines go out as the
+// library emits them (GBK messages, host names as stored), so the two consoles can be
+// compared byte for byte.
 //
 // For well-formed lists only (no looping `next` chains) and graphs shallow enough for the
 // machine stack.
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +56,8 @@ inline int32_t read(const IDProperty* p) {
   return properties::intValue(p, value) ? value : 0;
 }
 inline void write(IDProperty* p, int32_t value) { properties::setIntValue(p, value); }
+// An actual frame goes into its record in the record's own type when that holds it exactly.
+inline void writeActual(IDProperty* p, int32_t value) { properties::setWholeValue(p, value); }
 
 inline bNodeSocket* firstInput(bNode* node, const char* identifier) {
   for (auto* s = static_cast<bNodeSocket*>(node->inputs.first); s != nullptr; s = s->next)
@@ -91,7 +95,7 @@ inline int32_t refreshStartFrame(bNode* s) {
   bNodeSocket* sf = firstInput(s, "start_frame");
   bNodeLink* l = feed(sf);
   if (l == nullptr) {
-    write(actual, read(nodeTime));
+    writeActual(actual, read(nodeTime));
     return read(nodeTime);
   }
   bNode* q = l->fromnode;
@@ -99,7 +103,7 @@ inline int32_t refreshStartFrame(bNode* s) {
   if (is(q->idname, "KOVRA_NodeOutPutGroup")) return read(actual);
   const int32_t f = handedOn(q, l);
   if (sf->default_value != nullptr) static_cast<bNodeSocketValueInt*>(sf->default_value)->value = f;
-  write(actual, f);
+  writeActual(actual, f);
   write(nodeTime, f);
   return f;
 }
@@ -154,7 +158,7 @@ class Timing {
       const int32_t arrive = tIsStart ? start : plus(start, read(nodeTime));
       const int32_t stop = read(idpΔΔ找字wc(t->prop, L"ip停止时间"));
       const int32_t actual = plus(arrive, stop);
-      write(findOrCreate(t, &t->prop, L"ip实际帧"), actual);
+      writeActual(findOrCreate(t, &t->prop, L"ip实际帧"), actual);
       propagate(t, stop, actual);
     }
     inProgress_.pop_back();
@@ -271,6 +275,99 @@ inline void countChainKeys(bNodeTree* tree, bNode* node, int32_t objectCount, in
   walk.walk(s);
   out[0] = tables.loc.empty() ? 0 : static_cast<int32_t>(tables.loc[0].size());
   for (const int32_t time : tables.nodeTime) out[1] = plus(out[1], time);
+}
+
+// ΔΔB3Line as stated: two dense augmented matrices of N + 3 rows, [A | x y] and [A | x z],
+// each solved by Gauss-Jordan with the fixed pivot rule; the x of the first is used. For
+// finite-size lists: points holds at least n entries, out at least the samples written.
+inline std::vector<float> b3Controls(const Vv& points, int32_t n);
+
+inline void b3Line(int32_t n, int32_t limit, const Vv& points, const Vi& samples, Vv& out) {
+  if (n + 1 > limit) {
+    std::printf(utf8ToGbk("!!! i网点数 > i最大点数sum   %d   %d   \n").c_str(), n + 1, limit);
+    return;
+  }
+  if (n + 1 < 3) {
+    std::printf(utf8ToGbk(" !!!i网点数 < 3   %d  \n").c_str(), n + 1);
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i)
+    if (points[static_cast<size_t>(i)].y > 100000.0f)
+      std::printf(utf8ToGbk("大于y=  %f    \n").c_str(), static_cast<double>(points[static_cast<size_t>(i)].y));
+  const std::vector<float> control = b3Controls(points, n);
+  int32_t k = 0;
+  for (int32_t s = 0; s + 1 < n; ++s) {
+    const int32_t count = samples[static_cast<size_t>(s)];
+    for (int32_t j = 0; j < count; ++j) {
+      if (k >= limit) break;
+      const float t = static_cast<float>(j) / static_cast<float>(count);
+      const float b0 = (((1.0f - 3.0f * t) + 3.0f * (t * t)) - (t * t) * t) * (1.0f / 6.0f);
+      const float b1 = ((4.0f - 6.0f * (t * t)) + 3.0f * ((t * t) * t)) * (1.0f / 6.0f);
+      const float b2 = (((3.0f * t + 1.0f) + 3.0f * (t * t)) - 3.0f * ((t * t) * t)) * (1.0f / 6.0f);
+      const float b3 = ((t * t) * t) * (1.0f / 6.0f);
+      float* target = out[static_cast<size_t>(k)].data();
+      const size_t c0 = static_cast<size_t>(s);
+      for (size_t c = 0; c < 3; ++c)
+        target[c] = b1 * control[3 * (c0 + 2) + c] + b0 * control[3 * (c0 + 1) + c] + b2 * control[3 * (c0 + 3) + c] +
+                    b3 * control[3 * (c0 + 4) + c];
+      ++k;
+    }
+  }
+}
+
+// The control points of the system for points[0 .. n-1] (coordinate c of point j at
+// 3j + c).
+inline std::vector<float> b3Controls(const Vv& points, int32_t n) {
+  const v& first = points[0];
+  const v& last = points[static_cast<size_t>(n) - 1];
+  const size_t m = static_cast<size_t>(n) + 3;
+  std::vector<float> control(3 * m);
+  for (int second = 1; second <= 2; ++second) {  // [A | x y], then [A | x z]
+    std::vector<std::vector<float>> a(m, std::vector<float>(m + 2, 0.0f));
+    const auto rhs = [&](size_t row, const v& value) {
+      a[row][m] = value.x;
+      a[row][m + 1] = second == 1 ? value.y : value.z;
+    };
+    a[0][0] = -0.5f;
+    a[0][2] = 1.5f;
+    rhs(0, first);
+    a[1][1] = 2.0f / 3.0f;
+    a[1][2] = 2.0f / 3.0f;
+    const float third = 1.0f / 3.0f;
+    rhs(1, v(third * first.x + first.x, third * first.y + first.y, third * first.z + first.z));
+    for (size_t i = 2; i <= static_cast<size_t>(n); ++i) {
+      a[i][i - 1] = 1.0f / 6.0f;
+      a[i][i] = 2.0f / 3.0f;
+      a[i][i + 1] = 1.0f / 6.0f;
+      rhs(i, points[i - 2]);
+    }
+    const size_t e = static_cast<size_t>(n);
+    a[e + 1][e] = 2.0f / 9.0f;
+    a[e + 1][e + 1] = 2.0f / 3.0f;
+    const auto endRow = [](float c) { return static_cast<float>(double{c} - double{c} * (1.0 / 9.0)); };
+    rhs(e + 1, v(endRow(last.x), endRow(last.y), endRow(last.z)));
+    a[e + 2][e] = -0.5f;
+    a[e + 2][e + 2] = 1.5f;
+    rhs(e + 2, last);
+    for (size_t i = 0; i < m; ++i) {
+      size_t pivot = i;
+      for (size_t j = i; j < m; ++j)
+        if (std::fabs(a[j][i]) > std::fabs(a[i][i])) pivot = j;
+      if (pivot != i) std::swap(a[i], a[pivot]);
+      const float p = a[i][i];
+      for (size_t col = i; col < m + 2; ++col) a[i][col] = a[i][col] / p;
+      for (size_t k = 0; k < m; ++k) {
+        if (k == i) continue;
+        const float f = -a[k][i];
+        for (size_t col = 0; col < m + 2; ++col) a[k][col] = f * a[i][col] + a[k][col];
+      }
+    }
+    for (size_t j = 0; j < m; ++j) {
+      if (second == 1) control[3 * j] = a[j][m];
+      control[3 * j + static_cast<size_t>(second)] = a[j][m + 1];
+    }
+  }
+  return control;
 }
 
 }  // namespace kovra::test::reference
