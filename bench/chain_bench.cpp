@@ -2,9 +2,12 @@
 // nodes, a binary tree of key nodes (every branch walked), and a chain whose every node also
 // feeds the next node's "start_frame" (2^n paths: the pass runs until its follow budget,
 // max(links², 2^20), is spent). Every node holds its frame properties, so a run times the
-// passes and not the creation of properties. The run ends with a table of the time per
-// pass and the growth exponent between neighbouring sizes (1 is linear). The library's
-// console lines go to /dev/null.
+// passes and not the creation of properties; BM_TimingCreating times the pass on nodes that
+// hold none yet, so that it creates every group and frame property (each creation also
+// prints its trace and appends a line to the debug log), and the host's allocator
+// (tests/support/host_allocator.h) frees them between runs. The run ends with a table of
+// the time per pass and the growth exponent between neighbouring sizes (1 is linear). The
+// library's console lines go to /dev/null.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,10 +18,12 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
 #include "kovra/chain.h"
+#include "support/host_allocator.h"
 
 using namespace kovra;
 
@@ -80,6 +85,15 @@ class NodeGraph {
     for (auto& s : sockets_) freeProperty(s->prop);
   }
 
+  // Without properties: the nodes and sockets as the editor makes them, before any pass.
+  bool withProperties = true;
+
+  // Frees the trees the library made on a graph built without properties, as the host does.
+  void releaseMadeProperties() {
+    for (auto& n : nodes_) kovra::test::host_allocator::freeProperty(std::exchange(n->prop, nullptr));
+    for (auto& s : sockets_) kovra::test::host_allocator::freeProperty(std::exchange(s->prop, nullptr));
+  }
+
   // A key node (or the start) with every frame property, an "INPUT" socket with its
   // interface start and "start_frame" with its value, and a key for one object.
   bNode* node(bool start) {
@@ -89,6 +103,13 @@ class NodeGraph {
     const std::string name = "N" + std::to_string(nodes_.size());
     std::strcpy(n->name, name.c_str());
     std::strcpy(n->label, name.c_str());
+    if (!withProperties) {
+      socket(n, "INPUT");
+      bNodeSocket* startFrame = socket(n, "start_frame");
+      values_.push_back(std::make_unique<bNodeSocketValueInt>());
+      startFrame->default_value = values_.back().get();
+      return n;
+    }
     n->prop = newProperty(IDP_GROUP, "");
     addInt(n->prop, "ip节点时间", start ? 1 : 2);
     addInt(n->prop, "ip停止时间", 1);
@@ -169,6 +190,18 @@ void BM_Timing(benchmark::State& state) {
   for (auto _ : state) ΔΔUPDATE本链节点时刻(&g.tree, entry);
 }
 
+void BM_TimingCreating(benchmark::State& state) {
+  NodeGraph g;
+  g.withProperties = false;
+  bNode* entry = build(g, kChain, static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    ΔΔUPDATE本链节点时刻(&g.tree, entry);
+    state.PauseTiming();
+    g.releaseMadeProperties();
+    state.ResumeTiming();
+  }
+}
+
 void BM_Walk(benchmark::State& state) {
   NodeGraph g;
   bNode* entry = build(g, static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
@@ -188,6 +221,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Timing)->Apply(sizes)->Args({kFeeding, 250})->Args({kFeeding, 1000})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimingCreating)->Args({kChain, 100})->Args({kChain, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -196,16 +230,16 @@ BENCHMARK(BM_Walk)->Apply(sizes)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   kovra::bench::RatioReporter reporter;
   return kovra::bench::runSilenced(argc, argv, reporter, [](std::ostream&) {}, [&reporter](std::ostream& out) {
-    out << "\npass   shape     nodes      ms/pass   exponent (from the size before)\n";
+    out << "\npass             shape     nodes      ms/pass   exponent (from the size before)\n";
     const char* const kShapes[] = {"chain", "tree", "feeding"};
-    for (const char* pass : {"Timing", "Walk"})
+    for (const char* pass : {"Timing", "TimingCreating", "Walk"})
       for (int shape : {kChain, kTree, kFeeding}) {
         double previousTime = 0, previousSize = 0;
-        for (int64_t n : {int64_t{250}, int64_t{1000}, int64_t{10000}, int64_t{100000}}) {
+        for (int64_t n : {int64_t{100}, int64_t{250}, int64_t{1000}, int64_t{10000}, int64_t{100000}}) {
           const std::string name = std::string("BM_") + pass + "/" + std::to_string(shape) + "/" + std::to_string(n);
           if (reporter.times.count(name) == 0) continue;
           const double ms = reporter.times[name];
-          out << "  " << std::left << std::setw(7) << pass << std::setw(8) << kShapes[shape] << std::right
+          out << "  " << std::left << std::setw(15) << pass << std::setw(8) << kShapes[shape] << std::right
               << std::setw(8) << n << std::setw(12) << std::fixed << std::setprecision(3) << ms;
           if (previousTime > 0)
             out << std::setw(10) << std::setprecision(2) << std::log(ms / previousTime) / std::log(n / previousSize);

@@ -308,7 +308,13 @@ size_t heapInUse() {
 }
 
 TEST(PropertyOwnership, CreationsIntoAFreedGroupLeaveTheHeapFlat) {
+#ifdef _WIN32
+  // Under wine every creation's log line and console lines cost about 0.7 ms: 10^4 calls
+  // here, and the stand-in host executables repeat the check with their own runtimes.
+  constexpr int kRounds = 100, kMembers = 100;
+#else
   constexpr int kRounds = 1000, kMembers = 100;  // 10^5 find-or-create calls
+#endif
   std::vector<std::wstring> names;
   for (int m = 0; m < kMembers; ++m) names.push_back(L"ip" + std::to_wstring(m));
   test::TemporaryDebugLog debugLog;
@@ -328,8 +334,8 @@ TEST(PropertyOwnership, CreationsIntoAFreedGroupLeaveTheHeapFlat) {
   for (int r = 1; r < kRounds; ++r) ASSERT_EQ(round(), kMembers);
   const size_t after = heapInUse();
   quiet.stop();
-  // One record left behind per round would be more than 160 kB.
-  EXPECT_LT(after > before ? after - before : 0, 16u * 1024) << before << " -> " << after;
+  // One record left behind per round would be more than 16 kB.
+  EXPECT_LT(after > before ? after - before : 0, 4u * 1024) << before << " -> " << after;
 }
 
 }  // namespace
