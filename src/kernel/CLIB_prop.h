@@ -58,8 +58,9 @@ struct IDPropertyTemplate {
   } array;            // IDP_ARRAY
 };
 
-// A new zero-filled record (newHostBlock of kRecordBytes) of `type` named by the stored form of `name` (null: ""):
-// Buffers are newHostBlock blocks of exactly their bytes:
+// A new record of `type` named by the stored form of `name` (null: ""), a zero-filled
+// block of kRecordBytes; a buffer it holds is a zero-filled block of exactly the buffer's
+// bytes (both newHostBlock):
 //   IDP_STRING  a 64-byte zeroed buffer, len 1, totallen 64, subtype 0 (text)
 //   IDP_INT     data.val := value.i          IDP_FLOAT   data.val := the bits of value.f
 //   IDP_ARRAY   subtype := element type, len = totallen = count, a zeroed buffer of
