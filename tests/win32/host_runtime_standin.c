@@ -1,21 +1,100 @@
 /* A stand-in for the host's executable on Windows: a C program built against one Microsoft
- * C runtime (ucrtbase.dll, msvcr120.dll or msvcrt.dll, chosen at link time), which loads the
- * library's DLL as the host loads the add-on, lets the library create property records in
- * its trees, and then treats every library-made block as the host's allocator does, with
- * its own runtime: the block starts 8 bytes before the record with its length L; the
- * runtime's _msize of that start is L + 8; the host duplicates a block by copying L bytes,
- * resizes it by copying into a new block, and frees it by handing the start to free, after
- * which the runtime's heap walk no longer shows it. A long run of creations freed by the
- * host leaves the runtime's heap as it was.
+ * C runtime (ucrtbase.dll, msvcr120.dll or msvcrt.dll, chosen at link time), or against none
+ * (KOVRA_HOST_WITHOUT_RUNTIME: a host with a static C runtime, whose blocks are the process
+ * heap's), which loads the library's DLL as the host loads the add-on, lets the library
+ * create property records in its trees, and then treats every library-made block as the
+ * host's allocator does, with its own heap: the block starts 8 bytes before the record with
+ * its length L; the heap's size of that start is L + 8; the host duplicates a block by
+ * copying L bytes, resizes it by copying into a new block, and frees it by handing the start
+ * to its free, after which the heap walk no longer shows it. A long run of creations freed
+ * by the host leaves the heap as it was.
  *
  * Prints one line per failed check and exits with 1 when any failed. */
-#include <malloc.h>
+#include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <windows.h>
+
+/* ---- the host's heap -------------------------------------------------------------------------- */
+#ifndef KOVRA_HOST_WITHOUT_RUNTIME
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <windows.h>
+
+static void* heapAllocate(size_t bytes) { return calloc(1, bytes); }
+static void heapFree(void* start) { free(start); }
+static size_t heapSize(void* start) { return _msize(start); }
+
+/* The bytes in use in the runtime's heap; *found := whether `start` is one of its blocks in use. */
+static size_t heapWalk(const void* start, int* found) {
+  size_t used = 0;
+  _HEAPINFO entry;
+  memset(&entry, 0, sizeof entry);
+  *found = 0;
+  while (_heapwalk(&entry) == _HEAPOK)
+    if (entry._useflag == _USEDENTRY) {
+      used += entry._size;
+      if ((const void*)entry._pentry == start) *found = 1;
+    }
+  return used;
+}
+
+#define say printf
+static void quit(int status) { exit(status); }
+#else
+/* No C runtime at all: kernel32 and user32 only, and the program's own entry point. */
+static void* heapAllocate(size_t bytes) { return HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes); }
+static void heapFree(void* start) { HeapFree(GetProcessHeap(), 0, start); }
+static size_t heapSize(void* start) { return HeapSize(GetProcessHeap(), 0, start); }
+
+static size_t heapWalk(const void* start, int* found) {
+  size_t used = 0;
+  PROCESS_HEAP_ENTRY entry;
+  entry.lpData = NULL;
+  *found = 0;
+  HeapLock(GetProcessHeap());
+  while (HeapWalk(GetProcessHeap(), &entry))
+    if ((entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) != 0) {
+      used += entry.cbData;
+      if ((const void*)entry.lpData == start) *found = 1;
+    }
+  HeapUnlock(GetProcessHeap());
+  return used;
+}
+
+void* memcpy(void* to, const void* from, size_t n) {
+  for (size_t i = 0; i < n; ++i) ((char*)to)[i] = ((const char*)from)[i];
+  return to;
+}
+void* memset(void* to, int c, size_t n) {
+  for (size_t i = 0; i < n; ++i) ((char*)to)[i] = (char)c;
+  return to;
+}
+int memcmp(const void* a, const void* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (((const unsigned char*)a)[i] != ((const unsigned char*)b)[i])
+      return ((const unsigned char*)a)[i] < ((const unsigned char*)b)[i] ? -1 : 1;
+  return 0;
+}
+char* strcpy(char* to, const char* from) {
+  size_t i = 0;
+  for (; from[i] != 0; ++i) to[i] = from[i];
+  to[i] = 0;
+  return to;
+}
+
+static void say(const char* format, ...) {
+  char line[1025];
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = wvsprintfA(line, format, arguments);
+  va_end(arguments);
+  DWORD written;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, (DWORD)length, &written, NULL);
+}
+static void quit(int status) { ExitProcess((UINT)status); }
+#endif
 
 /* ---- the host records the library reads and writes (their 64-bit layout) ----------------- */
 typedef struct ListBase {
@@ -99,7 +178,7 @@ enum { kLibraryRecordBytes = 160, kHostRecordBytes = 136 };
 static int failures = 0;
 
 static void fail(const char* what, const void* block) {
-  printf("FAIL: %s (block %p)\n", what, block);
+  say("FAIL: %s (block %p)\n", what, block);
   ++failures;
 }
 
@@ -111,35 +190,27 @@ static size_t lengthOf(const void* block) {
 
 static void* hostAllocate(size_t bytes) {
   const size_t length = (bytes + 3) & ~(size_t)3;
-  char* block = (char*)calloc(1, 8 + length);
+  char* block = (char*)heapAllocate(8 + length);
   if (block == NULL) {
-    printf("FAIL: out of memory\n");
-    exit(1);
+    say("FAIL: out of memory\n");
+    quit(1);
   }
   memcpy(block, &length, sizeof length);
   return block + 8;
 }
 
-/* Whether this runtime's heap walk shows `start` as a block in use. */
 static int heapShows(const void* start) {
-  _HEAPINFO entry;
-  memset(&entry, 0, sizeof entry);
-  while (_heapwalk(&entry) == _HEAPOK)
-    if (entry._useflag == _USEDENTRY && (const void*)entry._pentry == start) return 1;
-  return 0;
+  int found;
+  heapWalk(start, &found);
+  return found;
 }
 
-/* The bytes in use in this runtime's heap. */
 static size_t heapInUse(void) {
-  size_t used = 0;
-  _HEAPINFO entry;
-  memset(&entry, 0, sizeof entry);
-  while (_heapwalk(&entry) == _HEAPOK)
-    if (entry._useflag == _USEDENTRY) used += entry._size;
-  return used;
+  int found;
+  return heapWalk(NULL, &found);
 }
 
-/* The host's free; `check` also proves that the runtime knew the block and lets it go. */
+/* The host's free; `check` also proves that the heap knew the block and lets it go. */
 static void hostFree(void* block, size_t holds, int check) {
   if (block == NULL) return;
   const size_t length = lengthOf(block);
@@ -149,11 +220,11 @@ static void hostFree(void* block, size_t holds, int check) {
     return;
   }
   if (check) {
-    if (_msize(start) != length + 8) fail("the runtime's _msize of the block start is not L + 8", block);
-    if (!heapShows(start)) fail("the runtime's heap walk does not show the block", block);
+    if (heapSize(start) != length + 8) fail("the heap's size of the block start is not L + 8", block);
+    if (!heapShows(start)) fail("the heap walk does not show the block", block);
   }
-  free(start);
-  if (check && heapShows(start)) fail("the runtime's heap walk still shows the freed block", block);
+  heapFree(start);
+  if (check && heapShows(start)) fail("the heap walk still shows the freed block", block);
 }
 
 static void* hostDuplicate(const void* block) {
@@ -279,16 +350,16 @@ static void freeChain(Chain* c, int check) {
   c->start.prop = c->key.prop = c->input.prop = NULL;
 }
 
-int main(void) {
+static int run(void) {
   HMODULE library = LoadLibraryW(L"KOVRA_function64.dll");
   if (library == NULL) {
-    printf("FAIL: KOVRA_function64.dll does not load\n");
+    say("FAIL: KOVRA_function64.dll does not load\n");
     return 1;
   }
   dictionaryProperty = (DictionaryExport)(void*)GetProcAddress(library, "ΔΔ创建字典属性");
   timeChain = (TimingExport)(void*)GetProcAddress(library, "ΔΔUPDATE本链节点时刻");
   if (dictionaryProperty == NULL || timeChain == NULL) {
-    printf("FAIL: the exports are missing\n");
+    say("FAIL: the exports are missing\n");
     return 1;
   }
 
@@ -307,7 +378,7 @@ int main(void) {
   freeChain(&chain, 1);
 
   /* Creations freed by the host, and the dictionary export on a bare datablock (whose group
-   * the library releases itself): the runtime's heap ends as it began. */
+   * the library releases itself): the heap ends as it began. */
   dictionaryProperty(NULL, id);
   makeChain(&chain);
   timeChain(&chain.tree, &chain.key);
@@ -321,10 +392,15 @@ int main(void) {
   }
   const size_t after = heapInUse();
   if (after > before + 16 * 1024) {
-    printf("FAIL: the heap grew from %lu to %lu bytes\n", (unsigned long)before, (unsigned long)after);
+    say("FAIL: the heap grew from %lu to %lu bytes\n", (unsigned long)before, (unsigned long)after);
     ++failures;
   }
-  fflush(stdout);
-  printf("%s\n", failures == 0 ? "all blocks passed the host's runtime" : "some blocks failed");
+  say("%s\n", failures == 0 ? "all blocks passed the host's heap" : "some blocks failed");
   return failures == 0 ? 0 : 1;
 }
+
+#ifndef KOVRA_HOST_WITHOUT_RUNTIME
+int main(void) { return run(); }
+#else
+void __stdcall standinEntry(void) { quit(run()); }
+#endif
