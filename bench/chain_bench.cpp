@@ -1,8 +1,12 @@
 // The chain timing pass and the chain walk on node graphs of growing size: one chain of key
 // nodes, a binary tree of key nodes (every branch walked), and a chain whose every node also
 // feeds the next node's "start_frame" (2^n paths, more than the follow budget
-// max(links², 2^20); the repeats change nothing, so the pass counts them instead). Every node holds its frame properties, so a run times the
-// passes and not the creation of properties. The run ends with a table of the time per
+// max(links², 2^20); the repeats change nothing, so the pass counts them instead). Every
+// node holds its frame properties, so a run times the passes and not the creation of
+// properties; BM_TimingCreating times the pass on nodes that hold none yet, so that it creates
+// every group and frame property (each creation also prints its trace and appends a line to
+// the debug log), and the host's allocator (tests/support/host_allocator.h) frees them
+// between runs. The run ends with a table of the time per
 // pass and the growth exponents from the size ten and a hundred times smaller (1 is
 // linear; the goal for the two decades is at most 1.15). The library's
 // console lines go to /dev/null.
@@ -25,6 +29,7 @@
 #include "bench_support.h"
 #include "node_graph.h"
 #include "kovra/chain.h"
+#include "support/host_allocator.h"
 
 using namespace kovra;
 using namespace kovra::bench;
@@ -73,6 +78,18 @@ void BM_Timing(benchmark::State& state) {
   for (auto _ : state) ΔΔUPDATE本链节点时刻(&g.tree, entry);
 }
 
+void BM_TimingCreating(benchmark::State& state) {
+  NodeGraph g;
+  g.withProperties = false;
+  bNode* entry = build(g, static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) {
+    ΔΔUPDATE本链节点时刻(&g.tree, entry);
+    state.PauseTiming();
+    g.releaseMadeProperties(kovra::test::host_allocator::freeProperty);
+    state.ResumeTiming();
+  }
+}
+
 void BM_Walk(benchmark::State& state) {
   NodeGraph g;
   bNode* entry = build(g, static_cast<Shape>(state.range(0)), static_cast<int>(state.range(1)));
@@ -119,6 +136,7 @@ BENCHMARK(BM_Timing)
     ->Args({kFeeding, 10000})
     ->Args({kFeeding, 100000})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimingCreating)->Args({kChain, 100})->Args({kChain, 1000})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk)->Apply(sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -138,9 +156,9 @@ int main(int argc, char** argv) {
       out << std::setw(16) << std::setprecision(0) << heapPeaks()[n] << "\n";
       previous = ms;
     }
-    out << "\npass   shape     nodes      ms/pass   exponent from the size before / from size/100 (1 is linear)\n";
+    out << "\npass           shape     nodes      ms/pass   exponent from the size before / from size/100 (1 is linear)\n";
     const char* const kShapes[] = {"chain", "tree", "feeding"};
-    for (const char* pass : {"Timing", "Walk"})
+    for (const char* pass : {"Timing", "TimingCreating", "Walk"})
       for (int shape : {kChain, kTree, kFeeding}) {
         std::map<int64_t, double> ms;  // by size
         for (int64_t n : {int64_t{100}, int64_t{1000}, int64_t{10000}, int64_t{100000}}) {
@@ -148,7 +166,7 @@ int main(int argc, char** argv) {
           if (reporter.times.count(name) != 0) ms[n] = reporter.times[name];
         }
         for (const auto& [n, time] : ms) {
-          out << "  " << std::left << std::setw(7) << pass << std::setw(8) << kShapes[shape] << std::right
+          out << "  " << std::left << std::setw(15) << pass << std::setw(8) << kShapes[shape] << std::right
               << std::setw(8) << n << std::setw(12) << std::fixed << std::setprecision(3) << time;
           if (ms.count(n / 10) != 0) out << std::setw(10) << std::setprecision(2) << std::log(time / ms[n / 10]) / std::log(10.0);
           if (ms.count(n / 100) != 0) out << std::setw(8) << std::setprecision(2) << std::log(time / ms[n / 100]) / std::log(100.0);

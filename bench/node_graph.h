@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kovra/records.h"
@@ -68,6 +69,16 @@ class NodeGraph {
     for (auto& s : sockets_) freeProperty(s->prop);
   }
 
+  // Without properties: the nodes and sockets as the editor makes them, before any pass.
+  bool withProperties = true;
+
+  // Hands the trees the library made on a graph built without properties to `release` (the
+  // host's way of freeing them) and forgets them.
+  void releaseMadeProperties(void (*release)(IDProperty*)) {
+    for (auto& n : nodes_) release(std::exchange(n->prop, nullptr));
+    for (auto& s : sockets_) release(std::exchange(s->prop, nullptr));
+  }
+
   // A key node (or the start) with every frame property, an "INPUT" socket with its
   // interface start and "start_frame" with its value, and a key for one object.
   bNode* node(bool start) {
@@ -77,6 +88,13 @@ class NodeGraph {
     const std::string name = "N" + std::to_string(nodes_.size());
     std::strcpy(n->name, name.c_str());
     std::strcpy(n->label, name.c_str());
+    if (!withProperties) {
+      socket(n, "INPUT");
+      bNodeSocket* startFrame = socket(n, "start_frame");
+      values_.push_back(std::make_unique<bNodeSocketValueInt>());
+      startFrame->default_value = values_.back().get();
+      return n;
+    }
     n->prop = newProperty(IDP_GROUP, "");
     addInt(n->prop, "ip节点时间", start ? 1 : 2);
     addInt(n->prop, "ip停止时间", 1);

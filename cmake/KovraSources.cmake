@@ -67,11 +67,13 @@ set(KOVRA_SOURCES
 if(WIN32)
   list(APPEND KOVRA_SOURCES
     src/diagnostics/open_folder_win32.cpp
+    src/kernel/host_heap_win32.cpp
     src/properties/debug_log_win32.cpp
     src/text/codepage_win32.cpp)
 else()
   list(APPEND KOVRA_SOURCES
     src/diagnostics/open_folder_posix.cpp
+    src/kernel/host_heap_posix.cpp
     src/properties/debug_log_posix.cpp
     src/text/codepage_iconv.cpp)
 endif()

@@ -13,6 +13,7 @@
 #include "chain/chain_tables.h"
 #include "kovra/chain.h"
 #include "properties/properties.h"
+#include "support/host_allocator.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
@@ -42,7 +43,7 @@ class Input {
 };
 
 IDProperty* newProperty(char type, const char* name) {
-  auto* p = static_cast<IDProperty*>(std::calloc(1, sizeof(IDProperty)));
+  auto* p = static_cast<IDProperty*>(test::host_allocator::allocate(test::host_allocator::kRecordBytes));
   p->type = type;
   std::strncpy(p->name, name, sizeof p->name - 1);
   return p;
@@ -63,7 +64,7 @@ void addFloats(IDProperty* element, const char* name, Input& in) {
   IDProperty* array = newProperty(IDP_ARRAY, name);
   array->subtype = (in.byte() & 7) == 0 ? IDP_DOUBLE : IDP_FLOAT;
   array->len = array->totallen = in.byte() % 5;
-  array->data.pointer = std::calloc(static_cast<size_t>(array->len) + 1, sizeof(double));
+  array->data.pointer = test::host_allocator::allocate((static_cast<size_t>(array->len) + 1) * sizeof(double));
   addMember(element, array);
 }
 
@@ -129,7 +130,7 @@ struct Graph {
       if (shape & 32) {
         IDProperty* record = newProperty(IDP_IDPARRAY, "cp物序此节点关键帧记录");
         record->len = record->totallen = in.byte() % 4;
-        record->data.pointer = std::calloc(static_cast<size_t>(record->len) + 1, sizeof(IDProperty));
+        record->data.pointer = test::host_allocator::allocate((static_cast<size_t>(record->len) + 1) * sizeof(IDProperty));
         auto* items = static_cast<IDProperty*>(record->data.pointer);
         for (int32_t i = 0; i < record->len; ++i) {
           items[i].type = IDP_GROUP;
@@ -226,7 +227,7 @@ void damage(Graph& g, Input& in) {
           if (what & 16) {
             p->type = IDP_STRING;
             p->len = p->totallen = 2;
-            p->data.pointer = std::calloc(2, 1);
+            p->data.pointer = test::host_allocator::allocate(2);
           } else {
             p->type = (what & 32) ? IDP_DOUBLE : IDP_FLOAT;
             const double d = in.frame() + ((what & 64) ? 0.5 : 0.0);

@@ -3,8 +3,10 @@
 // the real buffer, which is all a reader can go by), null buffers, records of unexpected
 // types, names that fill their 64 bytes without a terminator.
 //
-// Every record and buffer it makes is kept and freed with the builder, whatever the lists
-// look like afterwards; records the library linked into its groups are freed too.
+// Every record and buffer it makes is a block of the host allocator's stand-in, kept and
+// freed with the builder, whatever the lists look like afterwards; records the library
+// linked into its groups are freed as the host frees them (host_allocator::freeProperty),
+// so every record the library made passes the host's checks.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "kovra/records.h"
+#include "support/host_allocator.h"
 
 #include "fuzz_reader.h"
 
@@ -38,18 +41,15 @@ class PropertyRecords {
         if (owned_.count(m) == 0) foreign.push_back(m);
     }
     std::set<IDProperty*> unique(foreign.begin(), foreign.end());
-    for (IDProperty* p : unique) {
-      if (p->type == IDP_STRING || p->type == IDP_ARRAY) std::free(p->data.pointer);
-      std::free(p);
-    }
-    for (void* block : blocks_) std::free(block);
+    for (IDProperty* p : unique) test::host_allocator::freeProperty(p);
+    for (void* block : blocks_) test::host_allocator::release(block);
   }
   PropertyRecords(const PropertyRecords&) = delete;
   PropertyRecords& operator=(const PropertyRecords&) = delete;
 
   // A zeroed block of `bytes` that lives as long as the builder.
   void* block(size_t bytes) {
-    void* p = std::calloc(1, bytes == 0 ? 1 : bytes);
+    void* p = test::host_allocator::allocate(bytes);
     blocks_.push_back(p);
     return p;
   }
@@ -88,7 +88,7 @@ class PropertyRecords {
 
  private:
   IDProperty* record(char type) {
-    auto* p = static_cast<IDProperty*>(block(sizeof(IDProperty)));
+    auto* p = static_cast<IDProperty*>(block(test::host_allocator::kRecordBytes));
     owned_.insert(p);
     p->type = type;
     name(p->name, sizeof p->name);

@@ -14,6 +14,7 @@
 #include "kovra/chain.h"
 #include "support/compare.h"
 #include "support/console_capture.h"
+#include "support/host_allocator.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
@@ -36,11 +37,11 @@ void setPoint(IDProperty& element, const std::vector<double>& values, char eleme
   element.subtype = elementType;
   element.len = element.totallen = static_cast<int32_t>(values.size());
   if (elementType == IDP_DOUBLE) {
-    auto* data = static_cast<double*>(std::calloc(values.size() + 1, sizeof(double)));
+    auto* data = static_cast<double*>(test::host_allocator::allocate((values.size() + 1) * sizeof(double)));
     for (size_t i = 0; i < values.size(); ++i) data[i] = values[i];
     element.data.pointer = data;
   } else {
-    auto* data = static_cast<float*>(std::calloc(values.size() + 1, sizeof(float)));
+    auto* data = static_cast<float*>(test::host_allocator::allocate((values.size() + 1) * sizeof(float)));
     for (size_t i = 0; i < values.size(); ++i) data[i] = static_cast<float>(values[i]);
     element.data.pointer = data;
   }
@@ -281,14 +282,14 @@ TEST(ChainShapeKey, OnlyPointsHeldByBothSetsAndTheKeyBlockAreWritten) {
       {"element with two numbers",
        false, 3, 3, 3, 3,
        [](Morph& m) {
-         std::free(element(m.ends, 1).data.pointer);
+         test::host_allocator::release(element(m.ends, 1).data.pointer);
          setPoint(element(m.ends, 1), {1.0, 2.0});
        },
        {true, false, true}},
       {"element that is a group",
        false, 3, 3, 3, 3,
        [](Morph& m) {
-         std::free(element(m.starts, 2).data.pointer);
+         test::host_allocator::release(element(m.starts, 2).data.pointer);
          element(m.starts, 2) = IDProperty{};
          element(m.starts, 2).type = IDP_GROUP;
        },
@@ -296,7 +297,7 @@ TEST(ChainShapeKey, OnlyPointsHeldByBothSetsAndTheKeyBlockAreWritten) {
       {"element without a buffer",
        false, 3, 3, 3, 3,
        [](Morph& m) {
-         std::free(element(m.starts, 0).data.pointer);
+         test::host_allocator::release(element(m.starts, 0).data.pointer);
          element(m.starts, 0).data.pointer = nullptr;
        },
        {false, true, true}},
@@ -324,8 +325,8 @@ TEST(ChainShapeKey, OnlyPointsHeldByBothSetsAndTheKeyBlockAreWritten) {
 
 TEST(ChainShapeKey, FloatPointRecordsAreReadAsTheirValues) {
   Morph m(false, {{0.0, 0.0, 0.0}}, {{0.0, 0.0, 0.0}});
-  std::free(element(m.starts, 0).data.pointer);
-  std::free(element(m.ends, 0).data.pointer);
+  test::host_allocator::release(element(m.starts, 0).data.pointer);
+  test::host_allocator::release(element(m.ends, 0).data.pointer);
   setPoint(element(m.starts, 0), {0.1, 1.0, -1.0}, IDP_FLOAT);
   setPoint(element(m.ends, 0), {0.6, 3.0, 1.0}, IDP_FLOAT);
   m.run(1, 3, 4, 1, 2);

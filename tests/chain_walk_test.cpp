@@ -489,6 +489,8 @@ TEST_F(ChainTest, FloatMembersMustHoldThreeFloats) {
   EXPECT_TRUE(chain::chainLoc()[0].empty());
   EXPECT_TRUE(chain::chainLoc()[1].empty());
   EXPECT_EQ(out, "开始节点 没有 fvp3loc 属性  \n开始节点 没有 fvp3loc 属性  \n");
+  // The buffer holds three floats: the host frees it as what it is.
+  member(&elements[1], "fvp3euler")->subtype = IDP_FLOAT;
 }
 
 TEST_F(ChainTest, WalkEdgeCounts) {

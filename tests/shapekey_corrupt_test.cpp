@@ -15,6 +15,7 @@
 #include "kovra/shapekey.h"
 #include "support/console_capture.h"
 #include "support/debug_log.h"
+#include "support/host_allocator.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
@@ -67,7 +68,7 @@ struct Records {
       elements[i].type = IDP_ARRAY;
       elements[i].subtype = IDP_DOUBLE;
       elements[i].len = elements[i].totallen = 3;
-      auto* values = static_cast<double*>(std::calloc(3, sizeof(double)));
+      auto* values = static_cast<double*>(test::host_allocator::allocate(3 * sizeof(double)));
       for (int c = 0; c < 3; ++c) values[c] = i + 5;
       elements[i].data.pointer = values;
     }

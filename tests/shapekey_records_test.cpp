@@ -11,6 +11,7 @@
 #include "kovra/shapekey.h"
 #include "support/console_capture.h"
 #include "support/gbk.h"
+#include "support/host_allocator.h"
 #include "support/host_fixture.h"
 
 using namespace kovra;
@@ -34,12 +35,12 @@ std::string repeat(const std::string& line, int times) {
 // IDP_DOUBLE), replacing the buffer of an element that already was one; the fixture frees
 // the buffer with the collection.
 void setNumbers(IDProperty& element, char elementType, const std::vector<double>& values) {
-  if (element.type == IDP_ARRAY) std::free(element.data.pointer);
+  if (element.type == IDP_ARRAY) test::host_allocator::release(element.data.pointer);
   element.type = IDP_ARRAY;
   element.subtype = elementType;
   element.len = element.totallen = static_cast<int32_t>(values.size());
   const size_t size = elementType == IDP_DOUBLE ? 8 : 4;
-  element.data.pointer = std::calloc(values.size() + 1, size);
+  element.data.pointer = test::host_allocator::allocate((values.size() + 1) * size);
   for (size_t i = 0; i < values.size(); ++i) {
     auto* at = static_cast<char*>(element.data.pointer) + size * i;
     if (elementType == IDP_DOUBLE) {
@@ -364,7 +365,7 @@ TEST(ShapekeyPrintArray, PrintsEveryNumberWithTheConstantEight) {
     QuadObject q;
     IDProperty* fOA = q.host.add(q.props(), q.host.group("f_oA"));
     IDProperty* test = q.host.add(fOA, q.host.arrayProperty("test", c.elementType, static_cast<int32_t>(c.values.size())));
-    std::free(test->data.pointer);
+    test::host_allocator::release(test->data.pointer);
     IDProperty element{};
     setNumbers(element, c.elementType, c.values);
     test->data.pointer = element.data.pointer;

@@ -1,5 +1,5 @@
 // The helpers the other suites lean on: bit-exact comparison, ULP distance, printing of
-// float runs, and the readable report of a captured console.
+// float runs, the readable report of a captured console, and the host allocator's checks.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +13,7 @@
 #include "support/compare.h"
 #include "support/console_capture.h"
 #include "support/gbk.h"
+#include "support/host_allocator.h"
 
 using kovra::test::ConsoleCapture;
 using kovra::test::floatsOf;
@@ -99,6 +100,25 @@ TEST(TestSupport, CaptureReportDecodesGbkAndEscapesTheRest) {
             "    \"warned\"\n");
   { ConsoleCapture silent; }
   EXPECT_EQ(kovra::test::latestCaptureReport(), "") << "a silent capture adds nothing";
+}
+
+// The stand-in refuses what the host could not free: a header with the low bit set (what
+// the C heap's own chunk word looks like), and a length short of what the block holds.
+TEST(TestSupport, HostAllocatorRefusesBlocksTheHostCannotFree) {
+  namespace host_allocator = kovra::test::host_allocator;
+  alignas(8) unsigned char bytes[8 + 160] = {};
+  void* block = bytes + 8;
+  const size_t odd = 161, record = 128, enough = 160;
+  std::memcpy(bytes, &odd, sizeof odd);
+  EXPECT_NE(host_allocator::fault(block, 0), nullptr);
+  std::memcpy(bytes, &record, sizeof record);
+  EXPECT_NE(host_allocator::fault(block, host_allocator::kRecordBytes), nullptr);
+  std::memcpy(bytes, &enough, sizeof enough);
+  EXPECT_EQ(host_allocator::fault(block, host_allocator::kRecordBytes), nullptr);
+
+  void* made = host_allocator::allocate(13);
+  EXPECT_EQ(host_allocator::lengthOf(made), 16u);
+  host_allocator::release(made, 16);
 }
 
 }  // namespace

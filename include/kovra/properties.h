@@ -7,6 +7,29 @@
 // loop is detected (each member at most twice) and then ends. A null group prints "  idp==NULL %d  \n" with 0 in the find
 // exports and finds nothing. Messages go to standard output in GBK; host names are printed
 // as their stored UTF-8 bytes.
+//
+// Ownership of the records the library creates (here, and in the chain timing, the chain
+// walk, the curve cache and the distance weights): once linked into a host tree, every
+// record, its string or array buffer and every group the library made belong to the host,
+// which frees, duplicates and resizes them with its own allocator. Each such block is laid
+// out as that allocator lays out its own:
+//   - the block is L + 8 bytes, zero-filled; its first 8 bytes hold L as a size_t, the
+//     pointer in the tree is block + 8;
+//   - L is the payload rounded up to a multiple of 4 (its low bit is clear): 160 for a
+//     record (the 128 bytes of the layout and a zero tail of 32 for the fields later host
+//     releases append), 64 for a string buffer, count x element size for an array buffer;
+//   - the block comes from the C runtime the host frees with: the process's calloc on Linux;
+//     on Windows the calloc of the runtime the host's executable imports free from
+//     (ucrtbase.dll, an api-ms-win-crt-heap forwarder, msvcr*.dll or msvcrt.dll), the
+//     process heap when it imports none. The host frees a block by passing (pointer - 8) to
+//     that runtime's free.
+// The library frees only blocks it made and never handed over (the group and member
+// ΔΔ创建字典属性 makes for its header copy, a record whose buffer could not be allocated), by
+// the same rule in reverse. It never frees or resizes a record the host made and never reads
+// that record's header. The host's allocator statistics do not count these blocks: a host
+// that reports "not freed memory blocks" at exit shows a negative count, which is expected
+// and harmless. A host started with its guarded debug allocator (which keeps a list of the
+// blocks it handed out) rejects them.
 #pragma once
 
 #include <cstdint>

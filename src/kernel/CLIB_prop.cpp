@@ -1,10 +1,10 @@
 #include "kernel/CLIB_prop.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/lists.h"
+#include "kernel/host_heap.h"
 #include "text/console.h"
 
 namespace kovra::kernel {
@@ -39,6 +39,22 @@ constexpr size_t kStringBufferBytes = 64;
 
 }  // namespace
 
+void* newHostBlock(size_t bytes) {
+  // The payload rounded up to a multiple of 4; larger than any property block can be.
+  if (bytes > SIZE_MAX / 2) return nullptr;
+  const size_t length = (bytes + 3) & ~size_t{3};
+  auto* block = static_cast<unsigned char*>(host_heap::allocateZeroed(kBlockHeaderBytes + length));
+  if (block == nullptr) return nullptr;
+  static_assert(sizeof length == kBlockHeaderBytes);
+  std::memcpy(block, &length, sizeof length);
+  return block + kBlockHeaderBytes;
+}
+
+void releaseHostBlock(void* block) {
+  if (block == nullptr) return;
+  host_heap::release(static_cast<unsigned char*>(block) - kBlockHeaderBytes);
+}
+
 size_t storedNameLength(const char* name) {
   size_t length = strnlen(name, kMaxNameBytes + 1);
   if (length <= kMaxNameBytes) return length;
@@ -54,14 +70,14 @@ IDProperty* IDP_New(char type, const IDPropertyTemplate& value, const char* name
     if (elementSize == 0 || value.array.len < 0) return nullptr;
     arrayBytes = elementSize * static_cast<size_t>(value.array.len);
   }
-  auto* property = static_cast<IDProperty*>(std::calloc(1, sizeof(IDProperty)));
+  auto* property = static_cast<IDProperty*>(newHostBlock(kRecordBytes));
   if (property == nullptr) return nullptr;
   property->type = type;
   if (name != nullptr) std::memcpy(property->name, name, storedNameLength(name));
 
   switch (type) {
     case IDP_STRING:
-      property->data.pointer = std::calloc(kStringBufferBytes, 1);
+      property->data.pointer = newHostBlock(kStringBufferBytes);
       property->len = 1;
       property->totallen = static_cast<int32_t>(kStringBufferBytes);
       property->subtype = 0;
@@ -75,7 +91,7 @@ IDProperty* IDP_New(char type, const IDPropertyTemplate& value, const char* name
     case IDP_ARRAY:
       property->subtype = value.array.type;
       property->len = property->totallen = value.array.len;
-      if (arrayBytes != 0) property->data.pointer = std::calloc(arrayBytes, 1);
+      if (arrayBytes != 0) property->data.pointer = newHostBlock(arrayBytes);
       break;
     case IDP_DOUBLE:
       static_assert(sizeof value.d == sizeof property->data.val + sizeof property->data.val2);
@@ -86,7 +102,7 @@ IDProperty* IDP_New(char type, const IDPropertyTemplate& value, const char* name
   }
   const bool bufferMissing = (type == IDP_STRING || arrayBytes != 0) && property->data.pointer == nullptr;
   if (bufferMissing) {
-    std::free(property);
+    releaseHostBlock(property);
     return nullptr;
   }
   return property;
@@ -135,12 +151,12 @@ void IDP_FreeProperty(IDProperty* property) {
       break;
     case IDP_STRING:
     case IDP_ARRAY:
-      std::free(property->data.pointer);
+      releaseHostBlock(property->data.pointer);
       break;
     default:
       break;
   }
-  std::free(property);
+  releaseHostBlock(property);
 }
 
 }  // namespace kovra::kernel

@@ -6,6 +6,8 @@
 #include <new>
 #include <set>
 
+#include "support/host_allocator.h"
+
 namespace kovra::test {
 namespace {
 
@@ -28,11 +30,8 @@ void appendLink(ListBase* list, void* element) {
   list->last = link;
 }
 
-void* zeroed(size_t bytes) {
-  void* block = std::calloc(1, bytes == 0 ? 1 : bytes);
-  if (block == nullptr) throw std::bad_alloc();
-  return block;
-}
+// Property records and buffers are the host allocator's blocks, as in the host's trees.
+void* zeroed(size_t bytes) { return host_allocator::allocate(bytes); }
 
 }  // namespace
 
@@ -200,7 +199,7 @@ KeyBlock* HostFixture::addKeyBlock(Object* object, const std::string& name, cons
 
 // ---- custom properties ------------------------------------------------------------------
 IDProperty* HostFixture::property(const std::string& name, char type) {
-  auto* p = static_cast<IDProperty*>(zeroed(sizeof(IDProperty)));
+  auto* p = static_cast<IDProperty*>(zeroed(host_allocator::kRecordBytes));
   p->type = type;
   setName(p->name, name);
   looseProperties_.push_back(p);
@@ -288,42 +287,7 @@ IDProperty* HostFixture::properties(bNode* node) {
   return node->prop;
 }
 
-void HostFixture::freeProperty(IDProperty* property) {
-  if (property == nullptr) return;
-  // The members of a group; the group record itself belongs to its owner.
-  auto freeMembers = [](IDProperty* group) {
-    for (auto* m = static_cast<IDProperty*>(group->data.group.first); m;) {
-      auto* next = m->next;
-      freeProperty(m);
-      m = next;
-    }
-  };
-  switch (property->type) {
-    case IDP_GROUP:
-      freeMembers(property);
-      break;
-    case IDP_IDPARRAY: {
-      auto* items = static_cast<IDProperty*>(property->data.pointer);
-      for (int32_t i = 0; items && i < property->len; ++i) {
-        // Members of the elements; the element records live in the one array buffer.
-        IDProperty& item = items[i];
-        if (item.type == IDP_GROUP)
-          freeMembers(&item);
-        else if (item.type == IDP_STRING || item.type == IDP_ARRAY)
-          std::free(item.data.pointer);
-      }
-      std::free(items);
-      break;
-    }
-    case IDP_STRING:
-    case IDP_ARRAY:
-      std::free(property->data.pointer);
-      break;
-    default:
-      break;
-  }
-  std::free(property);
-}
+void HostFixture::freeProperty(IDProperty* property) { host_allocator::freeProperty(property); }
 
 // ---- node trees -------------------------------------------------------------------------
 bNodeTree* HostFixture::nodeTree(const std::string& name) {

@@ -1,9 +1,10 @@
 // Builds zero-filled host records of the host's layout, as the host would hand them over.
 //
 // The fixture owns every record it makes and frees them when it dies. Property records
-// (IDProperty and their buffers) are malloc-family allocations, like the ones the library
-// creates and links into host trees; the fixture frees every property tree hanging off the
-// records it made, so trees the library extended are released too.
+// (IDProperty and their buffers) are blocks of the host allocator's stand-in
+// (host_allocator.h), as in the host's trees; the fixture frees every property tree hanging
+// off the records it made with the stand-in, so trees the library extended are released
+// the way the host releases them.
 #pragma once
 
 #include <array>
@@ -93,7 +94,8 @@ class HostFixture {
   ScrArea* addArea(bScreen* screen, char spacetype);
   ARegion* addRegion(ScrArea* area, int16_t regiontype);
 
-  // Frees a property record, its buffers and its members (what a host's free does).
+  // Frees a property record, its buffers and its members as the host does
+  // (host_allocator::freeProperty).
   static void freeProperty(IDProperty* property);
 
  private:
