@@ -47,4 +47,17 @@ void appendCreationLine(const bNode* owner, const char* name8);
 // Points the debug log at `path`; null restores the default.
 void setDebugLogPath(const char* path);
 
+// One export call's use of the debug log: while a session is alive on the thread, the log
+// file is opened and checked once, with the first line, and the lines go out in batches;
+// the last batch is written and the file closed when the outermost session ends. Outside a
+// session each line opens and closes the file itself. Every export that may create a
+// property holds one for its whole call.
+class DebugLogSession {
+ public:
+  DebugLogSession() noexcept;
+  ~DebugLogSession();
+  DebugLogSession(const DebugLogSession&) = delete;
+  DebugLogSession& operator=(const DebugLogSession&) = delete;
+};
+
 }  // namespace kovra::properties
