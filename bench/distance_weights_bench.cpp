@@ -1,5 +1,5 @@
 // The distance weights export (ΔΔ计算V距离权重) on its repeat call, the weights already
-// present, with n = 1 000 to 100 000 objects named in the group, all of them in the scene
+// present, with n = 300 to 100 000 objects named in the group, all of them in the scene
 // (whose bases list them in reverse order, the anchor last). The run ends with the time per
 // call and the growth exponent between sizes (1 is linear). The library's console goes to
 // /dev/null and its debug log (the first, untimed call creates the weights) to a temporary
@@ -59,8 +59,15 @@ void BM_RepeatCall(benchmark::State& state) {
   }
 }
 
-const std::vector<int> kSizes = {1000, 10000, 100000};
-BENCHMARK(BM_RepeatCall)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+const std::vector<int> kSizes = {300, 1000, 3000, 10000, 30000, 100000};
+BENCHMARK(BM_RepeatCall)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -80,13 +87,16 @@ int main(int argc, char** argv) {
           const std::string before = "BM_RepeatCall/" + std::to_string(i > 0 ? kSizes[i - 1] : 0);
           if (i > 0 && reporter.seconds.count(before))
             out << std::setw(9) << std::setprecision(2)
-                << std::log(reporter.seconds[name] / reporter.seconds[before]) / std::log(10.0);
+                << std::log(reporter.seconds[name] / reporter.seconds[before]) / std::log(double(kSizes[i]) / kSizes[i - 1]);
           out << "\n";
         }
-        const std::string first = "BM_RepeatCall/1000", last = "BM_RepeatCall/100000";
-        if (reporter.seconds.count(first) && reporter.seconds.count(last))
-          out << "  exponent 1000 to 100000: " << std::setprecision(2)
-              << std::log(reporter.seconds[last] / reporter.seconds[first]) / std::log(100.0) << " (goal: at most 1.15)\n";
+        for (const auto& [from, to] : {std::pair{300, 30000}, std::pair{1000, 100000}}) {
+          const std::string first = "BM_RepeatCall/" + std::to_string(from), last = "BM_RepeatCall/" + std::to_string(to);
+          if (reporter.seconds.count(first) && reporter.seconds.count(last))
+            out << "  exponent " << from << " to " << to << ": " << std::setprecision(2)
+                << std::log(reporter.seconds[last] / reporter.seconds[first]) / std::log(100.0)
+                << " (goal: at most 1.15)\n";
+        }
       });
   const std::string remove = std::string("rm -rf ") + folder;
   if (std::system(remove.c_str()) != 0) return 1;

@@ -6,7 +6,6 @@
 #include "properties/debug_log_file.h"
 #include "properties/properties.h"
 #include "text/console.h"
-#include "text/conversions.h"
 
 namespace kovra::properties {
 namespace {
@@ -61,7 +60,7 @@ void appendEscaped(std::string& line, std::string_view text) {
 
 }  // namespace
 
-void appendCreationLine(const bNode* owner, const char* name8) {
+void appendCreationLine(const bNode* owner, std::string_view oemName) {
   try {
     std::string line;
     if (owner != nullptr) {
@@ -70,7 +69,7 @@ void appendCreationLine(const bNode* owner, const char* name8) {
       line = text::console::gbk("未知寄主");
     }
     line += text::console::gbk("  属性->");
-    appendEscaped(line, text::utf8ToOem(name8));
+    appendEscaped(line, oemName);
     line += DebugLogFile::kLineEnd;
     Session& session = tSession;
     if (session.depth == 0) {  // outside an export's session: a file for the one line

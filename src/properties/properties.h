@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kovra/records.h"
 
@@ -39,10 +40,11 @@ void ensureDictionaryProperty(ID id);
 
 // ---- debug log --------------------------------------------------------------------------
 
-// Appends "<owner label or 未知寄主>  属性-><name in the OEM code page>" and a text-mode line
-// end to the debug log; best effort and silent. Bytes below 0x20 of the label and the name
-// are written as \n, \r or \xHH, so that a name cannot forge log lines.
-void appendCreationLine(const bNode* owner, const char* name8);
+// Appends "<owner label or 未知寄主>  属性-><oemName>" and a text-mode line end to the debug
+// log, oemName being the property's name in the OEM code page; best effort and silent.
+// Bytes below 0x20 of the label and the name are written as \n, \r or \xHH, so that a
+// name cannot forge log lines.
+void appendCreationLine(const bNode* owner, std::string_view oemName);
 
 // Points the debug log at `path`; null restores the default.
 void setDebugLogPath(const char* path);

@@ -20,9 +20,11 @@ namespace {
 // OEM code page): each name stands for the first object of the scene that bears it.
 using ObjectsByName = std::unordered_map<std::string, const Object*>;
 
-// The index of the context's scene, first base first; empty without a scene.
-ObjectsByName sceneObjects(const bContext* context) {
+// The index of the context's scene, first base first, room made for `expected` objects;
+// empty without a scene.
+ObjectsByName sceneObjects(const bContext* context, size_t expected) {
   ObjectsByName objects;
+  objects.reserve(expected);
   const Scene* scene = context->data.scene;
   if (scene == nullptr) return objects;
   for (const Base* base : host::linksOf<const Base>(&scene->base)) {
@@ -93,7 +95,7 @@ void weighGroup(const bContext* context, const bNode* node) {
   std::string_view anchorName;
   if (!properties::stringOf(properties::findByWideName(node->prop, L"sp计算距离物体"), anchorName) || anchorName.empty())
     return;
-  const ObjectsByName objects = sceneObjects(context);
+  const ObjectsByName objects = sceneObjects(context, names.size() + 1);
   const Object* anchor = findObject(objects, text::utf8ToOem(std::string(anchorName).c_str()));
   if (anchor == nullptr) return;
   std::vector<const Object*> found;

@@ -52,12 +52,17 @@ std::ostream& narrow() { return std::cout; }
 
 void printWide(std::wstring_view text) {
   try {
-    const std::string bytes = wideToCodePage(text, CodePage::Gbk);
-    std::cout.flush();
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    writeWide(wideBytes(text));
   } catch (...) {
     // out of memory: a trace line is not worth the host
   }
+}
+
+std::string wideBytes(std::wstring_view text) { return wideToCodePage(text, CodePage::Gbk); }
+
+void writeWide(std::string_view bytes) {
+  std::cout.flush();
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 void imbueWideChinese() { text::holdChineseLocale(); }
