@@ -72,10 +72,9 @@ BENCHMARK(BM_RepeatCall)
 }  // namespace
 
 int main(int argc, char** argv) {
-  char folder[] = "/tmp/kovra_bench_state_XXXXXX";
-  if (mkdtemp(folder) == nullptr) return 1;
-  setenv("XDG_STATE_HOME", folder, 1);
-  const int status = bench::runWithTable(
+  const bench::TemporaryStateHome stateHome;
+  if (!stateHome.ok()) return 1;
+  return bench::runWithTable(
       argc, argv, [] { return std::string("ΔΔ计算V距离权重, repeat call, n objects named in the group"); },
       [](std::ostream& out, bench::RatioReporter& reporter) {
         out << "\n  " << std::setw(9) << "n" << std::setw(12) << "ms" << std::setw(10) << "exponent\n";
@@ -98,7 +97,4 @@ int main(int argc, char** argv) {
                 << " (goal: at most 1.15)\n";
         }
       });
-  const std::string remove = std::string("rm -rf ") + folder;
-  if (std::system(remove.c_str()) != 0) return 1;
-  return status;
 }

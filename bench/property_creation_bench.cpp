@@ -108,10 +108,9 @@ BENCHMARK(BM_RepeatCall)->Arg(1000000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  char folder[] = "/tmp/kovra_bench_state_XXXXXX";
-  if (mkdtemp(folder) == nullptr) return 1;
-  setenv("XDG_STATE_HOME", folder, 1);
-  const int status = bench::runWithTable(
+  const bench::TemporaryStateHome stateHome;
+  if (!stateHome.ok()) return 1;
+  return bench::runWithTable(
       argc, argv, [] { return std::string("curve cache, first call: two members created per path point"); },
       [](std::ostream& out, bench::RatioReporter& reporter) {
         out << "\n  " << std::setw(9) << "points" << std::setw(12) << "ms" << std::setw(16) << "us per member"
@@ -136,7 +135,4 @@ int main(int argc, char** argv) {
               << reporter.seconds["BM_RepeatCall/1000000"] * 1e3 << " ms";
         out << "\n";
       });
-  const std::string remove = std::string("rm -rf ") + folder;
-  if (std::system(remove.c_str()) != 0) return 1;
-  return status;
 }
