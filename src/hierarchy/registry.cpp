@@ -7,6 +7,7 @@
 // together with the map, and every edit either completes or leaves both as they were.
 #include "hierarchy/registry.h"
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <ostream>
@@ -317,17 +318,39 @@ void clear() noexcept {
   dropEverything();
 }
 
+// Every key's line, in key order, the removal's line after the removed key's. The names are
+// read ahead of the printing (a large registry keeps its objects far apart in memory), from
+// a list of the keys made first; without memory for the list the map is printed as it is
+// walked.
 void removeParent(const Object* object) noexcept {
-  for (auto entry = gRegistry.begin(); entry != gRegistry.end();) {
-    text::console::print("总父=%.*s   \n", printedLength(entry->first->id.name), entry->first->id.name);
-    if (entry->first == object) {
-      gKeys.erase(object);
-      entry = gRegistry.erase(entry);
-      text::console::print("删除这个物件从父子层级   %.*s   \n", printedLength(object->id.name), object->id.name);
-    } else {
-      ++entry;
+  const auto printRemoval = [object]() {
+    text::console::print("删除这个物件从父子层级   %.*s   \n", printedLength(object->id.name), object->id.name);
+  };
+  const auto found = gRegistry.find(const_cast<Object*>(object));
+  std::vector<const Object*> keys;
+  try {
+    keys.reserve(gRegistry.size());
+  } catch (const std::exception&) {
+  }
+  if (keys.capacity() < gRegistry.size()) {
+    for (const auto& entry : gRegistry) {
+      text::console::print("总父=%.*s   \n", printedLength(entry.first->id.name), entry.first->id.name);
+      if (entry.first == object) printRemoval();
+    }
+  } else {
+    for (const auto& entry : gRegistry) keys.push_back(entry.first);
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < keys.size() && i < kAhead; ++i) __builtin_prefetch(keys[i]->id.name);
+    const char* line = text::console::gbk("总父=%.*s   \n");
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (i + kAhead < keys.size()) __builtin_prefetch(keys[i + kAhead]->id.name);
+      std::printf(line, printedLength(keys[i]->id.name), keys[i]->id.name);
+      if (keys[i] == object) printRemoval();
     }
   }
+  if (found == gRegistry.end()) return;
+  gKeys.erase(object);
+  gRegistry.erase(found);
 }
 
 void rebuildNesting() noexcept {
