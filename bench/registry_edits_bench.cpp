@@ -66,6 +66,7 @@ Forest& forest(int keys, bool shuffled) {
 void rebuild(benchmark::State& state, bool shuffled) {
   Forest& f = forest(int(state.range(0)), shuffled);
   ΔΔ场景建立父子LIB(&f.context);
+  ΔΔ再建父子嵌套关系();  // warm-up: the heap settles after the previous size's release
   for (auto _ : state) {
     ΔΔ再建父子嵌套关系();
     benchmark::ClobberMemory();
@@ -78,7 +79,9 @@ void rebuild(benchmark::State& state, bool shuffled) {
 void remove(benchmark::State& state, bool shuffled) {
   Forest& f = forest(int(state.range(0)), shuffled);
   ΔΔ场景建立父子LIB(&f.context);
-  size_t chain = 0;
+  ΔΔ删除这个物从父子层级GG(f.chainObjects[1]);  // warm-up, as for the rebuild
+  ΔΔ场景添加单个o子到父GGLIB(&f.scene, f.chainObjects[2]);
+  size_t chain = 1;
   const size_t chains = f.chainObjects.size() / 3;
   for (auto _ : state) {
     Object* middle = f.chainObjects[3 * chain + 1];

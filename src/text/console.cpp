@@ -1,5 +1,7 @@
 #include "text/console.h"
 
+#include <ext/stdio_sync_filebuf.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
@@ -60,8 +62,11 @@ void printWide(std::wstring_view text) {
 
 std::string wideBytes(std::wstring_view text) { return wideToCodePage(text, CodePage::Gbk); }
 
+// A std::cout synchronised with stdio (the default) writes straight into stdout, so the
+// bytes keep their order without a flush (which would cost a system call a line); a
+// buffered one is flushed first.
 void writeWide(std::string_view bytes) {
-  std::cout.flush();
+  if (dynamic_cast<__gnu_cxx::stdio_sync_filebuf<char>*>(std::cout.rdbuf()) == nullptr) std::cout.flush();
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
