@@ -7,6 +7,7 @@
 // together with the map, and every edit either completes or leaves both as they were.
 #include "hierarchy/registry.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -103,6 +104,36 @@ Registry gRegistry;
 std::unordered_map<const Object*, KeyState> gKeys;
 
 int keyCount() { return static_cast<int>(gRegistry.size()); }
+
+// Appends the keys in ascending order to `keys`. A large map is walked as several runs of
+// neighbouring keys side by side, one step of each in turn: each step of a walk waits for a
+// node from memory, and the runs' waits overlap. Throws std::bad_alloc.
+void appendKeysInOrder(std::vector<const Object*>& keys) {
+  constexpr size_t kRuns = 16;
+  if (gRegistry.size() < 64 * kRuns) {
+    for (const auto& entry : gRegistry) keys.push_back(entry.first);
+    return;
+  }
+  // Run r starts at the first key at or above the r-th of kRuns equal steps of the pointers'
+  // range (so runs may be empty), and ends where the next one starts.
+  const uintptr_t low = reinterpret_cast<uintptr_t>(gRegistry.begin()->first);
+  const uintptr_t step = (reinterpret_cast<uintptr_t>(gRegistry.rbegin()->first) - low) / kRuns + 1;
+  Registry::const_iterator at[kRuns], end[kRuns];
+  for (size_t r = 0; r < kRuns; ++r) at[r] = gRegistry.lower_bound(reinterpret_cast<Object*>(low + r * step));
+  for (size_t r = 0; r < kRuns; ++r) end[r] = r + 1 < kRuns ? at[r + 1] : gRegistry.end();
+  std::vector<const Object*> runs[kRuns];
+  for (size_t r = 0; r < kRuns; ++r) runs[r].reserve(2 * gRegistry.size() / kRuns);
+  for (bool going = true; going;) {
+    going = false;
+    for (size_t r = 0; r < kRuns; ++r)
+      if (at[r] != end[r]) {
+        runs[r].push_back(at[r]->first);
+        ++at[r];
+        going = true;
+      }
+  }
+  for (const std::vector<const Object*>& run : runs) keys.insert(keys.end(), run.begin(), run.end());
+}
 
 void dropEverything() noexcept {
   gKeys.clear();
@@ -316,36 +347,6 @@ void addChild(Object* child) noexcept {
 void clear() noexcept {
   text::console::print("ΔΔ清空父子层级GGLIB  size=%d  \n", keyCount());
   dropEverything();
-}
-
-// Appends the keys in ascending order to `keys`. A large map is walked as several runs of
-// neighbouring keys side by side, one step of each in turn: each step of a walk waits for a
-// node from memory, and the runs' waits overlap. Throws std::bad_alloc.
-void appendKeysInOrder(std::vector<const Object*>& keys) {
-  constexpr size_t kRuns = 16;
-  if (gRegistry.size() < 64 * kRuns) {
-    for (const auto& entry : gRegistry) keys.push_back(entry.first);
-    return;
-  }
-  // Run r starts at the first key at or above the r-th of kRuns equal steps of the pointers'
-  // range (so runs may be empty), and ends where the next one starts.
-  const uintptr_t low = reinterpret_cast<uintptr_t>(gRegistry.begin()->first);
-  const uintptr_t step = (reinterpret_cast<uintptr_t>(gRegistry.rbegin()->first) - low) / kRuns + 1;
-  Registry::const_iterator at[kRuns], end[kRuns];
-  for (size_t r = 0; r < kRuns; ++r) at[r] = gRegistry.lower_bound(reinterpret_cast<Object*>(low + r * step));
-  for (size_t r = 0; r < kRuns; ++r) end[r] = r + 1 < kRuns ? at[r + 1] : gRegistry.end();
-  std::vector<const Object*> runs[kRuns];
-  for (size_t r = 0; r < kRuns; ++r) runs[r].reserve(2 * gRegistry.size() / kRuns);
-  for (bool going = true; going;) {
-    going = false;
-    for (size_t r = 0; r < kRuns; ++r)
-      if (at[r] != end[r]) {
-        runs[r].push_back(at[r]->first);
-        ++at[r];
-        going = true;
-      }
-  }
-  for (const std::vector<const Object*>& run : runs) keys.insert(keys.end(), run.begin(), run.end());
 }
 
 // Every key's line, in key order, the removal's line after the removed key's. The names are
