@@ -373,10 +373,14 @@ void removeParent(const Object* object) noexcept {
     }
   } else {
     constexpr size_t kAhead = 32;
-    for (size_t i = 0; i < keys.size() && i < kAhead; ++i) __builtin_prefetch(keys[i]->id.name);
+    const auto fetchName = [&keys](size_t i) {  // the field may span two cache lines
+      __builtin_prefetch(keys[i]->id.name);
+      __builtin_prefetch(keys[i]->id.name + sizeof keys[i]->id.name - 1);
+    };
+    for (size_t i = 0; i < keys.size() && i < kAhead; ++i) fetchName(i);
     const char* line = text::console::gbk("总父=%.*s   \n");
     for (size_t i = 0; i < keys.size(); ++i) {
-      if (i + kAhead < keys.size()) __builtin_prefetch(keys[i + kAhead]->id.name);
+      if (i + kAhead < keys.size()) fetchName(i + kAhead);
       std::printf(line, printedLength(keys[i]->id.name), keys[i]->id.name);
       if (keys[i] == object) printRemoval();
     }
