@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <cstring>
@@ -167,5 +168,26 @@ inline int runWithPeers(int argc, char** argv, const std::function<std::string()
           }
       });
 }
+
+// Points the library's default debug log into a fresh temporary folder ($XDG_STATE_HOME)
+// while the object lives, then removes the folder. ok() is false when none could be made.
+class TemporaryStateHome {
+ public:
+  TemporaryStateHome() {
+    char pattern[] = "/tmp/kovra_bench_state_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    folder_ = pattern;
+    setenv("XDG_STATE_HOME", pattern, 1);
+  }
+  ~TemporaryStateHome() {
+    if (!folder_.empty() && std::system(("rm -rf '" + folder_ + "'").c_str()) != 0) std::perror("rm");
+  }
+  TemporaryStateHome(const TemporaryStateHome&) = delete;
+  TemporaryStateHome& operator=(const TemporaryStateHome&) = delete;
+  bool ok() const { return !folder_.empty(); }
+
+ private:
+  std::string folder_;
+};
 
 }  // namespace kovra::bench

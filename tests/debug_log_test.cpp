@@ -1,4 +1,5 @@
-// The debug log line of a property creation: what a name can and cannot put into it.
+// The debug log line of a property creation: what a name can and cannot put into it, and the
+// lines of one export call written through its log session.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,6 +55,44 @@ TEST(DebugLogLine, GbkTrailBytesAreNotEscaped) {
   const std::string bytes = utf8ToGbk("ip俓乗");
   ASSERT_NE(bytes.find('\\'), std::string::npos) << "the fixture needs a 0x5C trail byte";
   EXPECT_EQ(log.contents(), utf8ToGbk("PSR  属性->") + bytes + "\n");
+}
+
+// Within a session the lines go out in batches: every creation's console trace and log line
+// name its own property, in order, across more names than are converted ahead of time and
+// across more bytes than one batch, and all of them are in the file when the session ends.
+TEST(DebugLogLine, SessionKeepsEveryLineInOrder) {
+  const wchar_t* const wide[] = {L"ip甲", L"ip乙", L"ip丙", L"ip丁", L"ip戊", L"ip己"};
+  const char* const utf8[] = {"ip甲", "ip乙", "ip丙", "ip丁", "ip戊", "ip己"};
+  test::HostFixture host;
+  test::TemporaryDebugLog log;
+  std::string expectedLog, expectedConsole, console;
+  {
+    const properties::DebugLogSession session;
+    test::ConsoleCapture capture;
+    for (int round = 0; round < 700; ++round) {
+      const std::string label = "N" + std::to_string(round);
+      bNode* node = host.node("KOVRA_NodePSR", label, "N");
+      bool created[6] = {};
+      bool first = true;
+      for (int k = 0; k < 8; ++k) {  // 8 draws of 6 names: some are found again
+        const int i = (round * 7 + k * 5) % 6;
+        IDProperty* found = nullptr;
+        properties::findOrCreateProperty(node, &node->prop, wide[i], &found, true, IDP_INT);
+        ASSERT_NE(found, nullptr);
+        ASSERT_EQ(std::string(found->name), utf8[i]);
+        if (created[i]) continue;
+        created[i] = true;
+        expectedConsole += std::string("idpω是 NULL   0 n->label= ") + (first ? "N" : label) + "  \n要找的字=" + utf8[i] +
+                           "\n" + (first ? "+++ idpΩ is NULL ->data.val=  0" : "+++IDP_AddToGroup  =0") + utf8[i] + "\n";
+        expectedLog += label + "  属性->" + utf8[i] + "\n";
+        first = false;
+      }
+    }
+    console = capture.outUtf8();
+  }
+  EXPECT_EQ(console, expectedConsole);
+  ASSERT_GT(expectedLog.size(), 64u * 1024) << "more than one batch";
+  EXPECT_EQ(log.contents(), utf8ToGbk(expectedLog));
 }
 
 }  // namespace

@@ -191,6 +191,35 @@ TEST_F(Hierarchy, RemovePrintsEveryKeyAndDropsOnlyTheParentEntry) {
   EXPECT_EQ(render(*childRecords(e)), "F");
 }
 
+// A registry large enough to be listed in several runs at once prints every key once, in
+// key order, for a removed key first, last, in the middle, and for an object that is none.
+TEST_F(Hierarchy, RemovalFromALargeRegistryPrintsEveryKeyOnceInOrder) {
+  constexpr int kKeys = 3000;
+  Scene* scene = host.scene();
+  std::vector<Object*> parents;
+  for (int i = 0; i < kKeys; ++i) {
+    Object* parent = host.object("OBP" + std::to_string(i));
+    host.addBase(scene, host.object("OBC" + std::to_string(i), OB_EMPTY, parent));
+    parents.push_back(parent);
+  }
+  ConsoleCapture quiet;
+  ΔΔ场景建立父子LIB(host.context(scene));
+  quiet.stop();
+  std::vector<Object*> keys = sorted(parents);
+  for (Object* removed : {keys.front(), keys[kKeys / 2], keys.back(), host.object("OBNone")}) {
+    std::string expected;
+    for (Object* key : keys) {
+      expected += "总父=" + std::string(key->id.name) + "   \n";
+      if (key == removed) expected += "删除这个物件从父子层级   " + std::string(key->id.name) + "   \n";
+    }
+    ConsoleCapture console;
+    ΔΔ删除这个物从父子层级GG(removed);
+    EXPECT_EQ(console.outUtf8(), expected) << name(removed);
+    keys.erase(std::remove(keys.begin(), keys.end(), removed), keys.end());
+    EXPECT_EQ(registry().size(), keys.size());
+  }
+}
+
 TEST_F(Hierarchy, ClearPrintsTheKeyCountBefore) {
   Object* a = host.object("OBA");
   Object* b = host.object("OBB", OB_EMPTY, a);

@@ -275,6 +275,19 @@ TEST_F(ShapekeyDistanceWeights, UnmatchedEntriesShiftTheLaterWeights) {
   }
 }
 
+// A name stands for the first object of the scene that bears it (names are compared without
+// the type code), however often it is listed.
+TEST_F(ShapekeyDistanceWeights, NamesakesResolveToTheFirstInSceneOrder) {
+  place("OBA", {1, 0, 0});
+  place("OBB", {0, 2, 0});
+  place("MEA", {3, 0, 0});  // a later "A", nearer than B would be if it were taken
+  place("OBC", {0, 0, 5});
+  makeSettings({"A", "B", "C", "A"});
+  run();
+  const float expected[] = {0.0f, 1.0f / 5.0f, 4.0f / 5.0f, 0.0f};
+  for (int32_t e = 0; e < 4; ++e) EXPECT_EQ(floatOf(weightOf(e)), expected[e]) << e;
+}
+
 TEST_F(ShapekeyDistanceWeights, ExistingWeightKeepsItsType) {
   place("OBA", {1, 0, 0});
   place("OBB", {0, 0, 5});

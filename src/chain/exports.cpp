@@ -10,14 +10,22 @@
 #include "chain/node_highlight.h"
 #include "chain/psr_interpolation.h"
 #include "chain/shapekey_interpolation.h"
+#include "properties/properties.h"
 
 using kovra::chain::CurveCacheSlot;
 using kovra::chain::Segment;
 
 // ---- Chain timing and walk --------------------------------------------------------------
 
-void ΔΔUPDATE本链节点时刻(kovra::bNodeTree* tree, kovra::bNode* node) noexcept { kovra::chain::updateChainTimes(tree, node); }
+// The exports that may create node properties log each creation: one log session a call.
+using kovra::properties::DebugLogSession;
+
+void ΔΔUPDATE本链节点时刻(kovra::bNodeTree* tree, kovra::bNode* node) noexcept {
+  const DebugLogSession log;
+  kovra::chain::updateChainTimes(tree, node);
+}
 void ΔΔ计算链节点数与路径点数(kovra::bNodeTree* tree, kovra::bNode* node, int32_t objectCount, int32_t* out) noexcept {
+  const DebugLogSession log;
   kovra::chain::countChainKeys(tree, node, objectCount, out);
 }
 
@@ -60,6 +68,7 @@ void ΔΔB3Line(int32_t pointCount, int32_t sampleLimit, kovra::Vv* points, kovr
 void ΔΔ计算本链节点曲线loc(kovra::bNode* node, kovra::Object* object, int32_t objectIndex, int32_t pointCount,
                         float* keyLocations, float* curveLocations, float* keyRotations,
                         float* curveRotations) noexcept {
+  const DebugLogSession log;
   kovra::chain::computeChainCurve(node, object, objectIndex, pointCount, keyLocations, curveLocations, keyRotations,
                                   curveRotations);
 }

@@ -8,6 +8,7 @@
 #include "hierarchy/registry.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -133,6 +134,36 @@ Registry gRegistry;
 std::unordered_map<const Object*, KeyState> gKeys;
 
 int keyCount() { return static_cast<int>(gRegistry.size()); }
+
+// Appends the keys in ascending order to `keys`. A large map is walked as several runs of
+// neighbouring keys side by side, one step of each in turn: each step of a walk waits for a
+// node from memory, and the runs' waits overlap. Throws std::bad_alloc.
+void appendKeysInOrder(std::vector<const Object*>& keys) {
+  constexpr size_t kRuns = 16;
+  if (gRegistry.size() < 64 * kRuns) {
+    for (const auto& entry : gRegistry) keys.push_back(entry.first);
+    return;
+  }
+  // Run r starts at the first key at or above the r-th of kRuns equal steps of the pointers'
+  // range (so runs may be empty), and ends where the next one starts.
+  const uintptr_t low = reinterpret_cast<uintptr_t>(gRegistry.begin()->first);
+  const uintptr_t step = (reinterpret_cast<uintptr_t>(gRegistry.rbegin()->first) - low) / kRuns + 1;
+  Registry::const_iterator at[kRuns], end[kRuns];
+  for (size_t r = 0; r < kRuns; ++r) at[r] = gRegistry.lower_bound(reinterpret_cast<Object*>(low + r * step));
+  for (size_t r = 0; r < kRuns; ++r) end[r] = r + 1 < kRuns ? at[r + 1] : gRegistry.end();
+  std::vector<const Object*> runs[kRuns];
+  for (size_t r = 0; r < kRuns; ++r) runs[r].reserve(2 * gRegistry.size() / kRuns);
+  for (bool going = true; going;) {
+    going = false;
+    for (size_t r = 0; r < kRuns; ++r)
+      if (at[r] != end[r]) {
+        runs[r].push_back(at[r]->first);
+        ++at[r];
+        going = true;
+      }
+  }
+  for (const std::vector<const Object*>& run : runs) keys.insert(keys.end(), run.begin(), run.end());
+}
 
 void dropEverything() noexcept {
   gKeys.clear();
@@ -395,17 +426,45 @@ void clear() noexcept {
   dropEverything();
 }
 
+// Every key's line, in key order, the removal's line after the removed key's. The names are
+// read ahead of the printing (a large registry keeps its objects far apart in memory), from
+// a list of the keys made first; without memory for the list the map is printed as it is
+// walked.
 void removeParent(const Object* object) noexcept {
-  for (auto entry = gRegistry.begin(); entry != gRegistry.end();) {
-    text::console::print("总父=%.*s   \n", printedLength(entry->first->id.name), entry->first->id.name);
-    if (entry->first == object) {
-      gKeys.erase(object);
-      entry = gRegistry.erase(entry);
-      text::console::print("删除这个物件从父子层级   %.*s   \n", printedLength(object->id.name), object->id.name);
-    } else {
-      ++entry;
+  const auto printRemoval = [object]() {
+    text::console::print("删除这个物件从父子层级   %.*s   \n", printedLength(object->id.name), object->id.name);
+  };
+  const auto found = gRegistry.find(const_cast<Object*>(object));
+  std::vector<const Object*> keys;
+  bool listed = false;
+  try {
+    keys.reserve(gRegistry.size());
+    appendKeysInOrder(keys);
+    listed = true;
+  } catch (const std::exception&) {
+  }
+  if (!listed) {
+    for (const auto& entry : gRegistry) {
+      text::console::print("总父=%.*s   \n", printedLength(entry.first->id.name), entry.first->id.name);
+      if (entry.first == object) printRemoval();
+    }
+  } else {
+    constexpr size_t kAhead = 32;
+    const auto fetchName = [&keys](size_t i) {  // the field may span two cache lines
+      __builtin_prefetch(keys[i]->id.name);
+      __builtin_prefetch(keys[i]->id.name + sizeof keys[i]->id.name - 1);
+    };
+    for (size_t i = 0; i < keys.size() && i < kAhead; ++i) fetchName(i);
+    const char* line = text::console::gbk("总父=%.*s   \n");
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (i + kAhead < keys.size()) fetchName(i + kAhead);
+      std::printf(line, printedLength(keys[i]->id.name), keys[i]->id.name);
+      if (keys[i] == object) printRemoval();
     }
   }
+  if (found == gRegistry.end()) return;
+  gKeys.erase(object);
+  gRegistry.erase(found);
 }
 
 void rebuildNesting() noexcept {

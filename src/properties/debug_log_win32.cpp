@@ -32,25 +32,39 @@ bool isPlainSingleFile(HANDLE file) {
 
 }  // namespace
 
-// The scratch drive B: of the machines the add-on serves; without one there is no log.
-const char* defaultDebugLogPath() { return "B:\\debug_CLIB.txt"; }
+const char DebugLogFile::kLineEnd[] = "\r\n";  // text mode
 
-void appendLogLine(const std::string& path, std::string_view line) {
-  std::wstring wide;
-  if (!text::decodeUtf8(path, wide) || wide.empty()) return;
-  const HANDLE file = openForAppend(wide);
-  if (file == INVALID_HANDLE_VALUE) return;
-  if (isPlainSingleFile(file)) {
-    std::string bytes(line);
-    bytes += "\r\n";  // text mode
-    for (size_t done = 0; done < bytes.size();) {
-      DWORD written = 0;
-      const DWORD chunk = bytes.size() - done < 0x10000000 ? static_cast<DWORD>(bytes.size() - done) : 0x10000000;
-      if (WriteFile(file, bytes.data() + done, chunk, &written, nullptr) == 0 || written == 0) break;
-      done += written;
+// The scratch drive B: of the machines the add-on serves; without one there is no log.
+std::string defaultDebugLogPath() { return "B:\\debug_CLIB.txt"; }
+
+DebugLogFile::DebugLogFile(const std::string& path, bool) noexcept {
+  try {
+    std::wstring wide;
+    if (!text::decodeUtf8(path, wide) || wide.empty()) return;
+    const HANDLE file = openForAppend(wide);
+    if (file == INVALID_HANDLE_VALUE) return;
+    if (!isPlainSingleFile(file)) {
+      CloseHandle(file);
+      return;
     }
+    handle_ = reinterpret_cast<intptr_t>(file);
+  } catch (...) {
   }
-  CloseHandle(file);
+}
+
+DebugLogFile::~DebugLogFile() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+void DebugLogFile::append(std::string_view lines) noexcept {
+  if (handle_ == -1) return;
+  const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+  for (size_t done = 0; done < lines.size();) {
+    DWORD written = 0;
+    const DWORD chunk = lines.size() - done < 0x10000000 ? static_cast<DWORD>(lines.size() - done) : 0x10000000;
+    if (WriteFile(file, lines.data() + done, chunk, &written, nullptr) == 0 || written == 0) break;
+    done += written;
+  }
 }
 
 }  // namespace kovra::properties

@@ -12,4 +12,7 @@ IDProperty* idpΔΔ找字wcDB(IDProperty* group, const wchar_t* name) noexcept {
 }
 int32_t idpΔΔ找所有字(IDProperty* group) noexcept { return properties::listMembers(group); }
 int32_t ΔΔidp打字(IDProperty* group) noexcept { return properties::listAndCountMembers(group); }
-void ΔΔ创建字典属性(void*, ID id) noexcept { properties::ensureDictionaryProperty(id); }
+void ΔΔ创建字典属性(void*, ID id) noexcept {
+  const properties::DebugLogSession log;
+  properties::ensureDictionaryProperty(id);
+}

@@ -1,6 +1,8 @@
+#include <array>
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "kernel/CLIB_prop.h"
 #include "properties/properties.h"
@@ -30,43 +32,92 @@ kernel::IDPropertyTemplate initialValue() {
 }
 
 // "<text><data.val><name in the OEM code page>" and a line end on the narrow stream.
-void reportAdded(const char* text, const IDProperty& member, const std::string& name8) {
-  text::console::narrow() << text::console::gbk(text) << member.data.val << text::utf8ToOem(name8.c_str()) << std::endl;
+void reportAdded(const char* text, const IDProperty& member, const std::string& oemName) {
+  text::console::narrow() << text::console::gbk(text) << member.data.val << oemName << std::endl;
 }
 
-}  // namespace
+// The forms of a name a creation needs, converted once: callers ask for the same few names
+// over and over (one or two per element of a collection).
+struct NameForms {
+  std::wstring wide;
+  std::string utf8;    // as given, converted
+  std::string stored;  // as a record stores it (at most 63 bytes)
+  std::string oem;     // in the OEM code page, for the console and the log
+  std::string trace;   // "要找的字=<name>\n" for the wide console stream, converted
+  bool known = false;     // wide, utf8 and stored are set
+  bool complete = false;  // oem and trace too
+};
+
+// The last few names of this thread, reused in turn.
+struct RecentNames {
+  std::array<NameForms, 4> forms;
+  size_t next = 0;
+};
+thread_local RecentNames tRecent;
+
+// The forms of `name` with its UTF-8 form and stored name; the console forms follow with
+// withConsoleForms(). Null when the name has no UTF-8 form.
+NameForms* formsOf(const wchar_t* name) {
+  const std::wstring_view wide(name);
+  for (NameForms& forms : tRecent.forms)
+    if (forms.known && forms.wide == wide) return &forms;
+  NameForms& forms = tRecent.forms[tRecent.next];
+  tRecent.next = (tRecent.next + 1) % tRecent.forms.size();
+  forms.known = forms.complete = false;
+  if (!text::wideToUtf8(name, forms.utf8)) return nullptr;
+  forms.wide = wide;
+  forms.stored = forms.utf8.substr(0, kernel::storedNameLength(forms.utf8.c_str()));
+  forms.known = true;
+  return &forms;
+}
+
+void withConsoleForms(NameForms& forms) {
+  if (forms.complete) return;
+  forms.oem = text::utf8ToOem(forms.utf8.c_str());
+  forms.trace = text::console::wideBytes(std::wstring(L"要找的字=") + forms.wide + L"\n");
+  forms.complete = true;
+}
 
 // Out of memory for a name or a trace line, the routine stops where it is: *out holds what
-// was found or made by then. Nothing escapes into the exports that call it.
-void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* name, IDProperty** out, bool create,
-                          int32_t type) try {
-  std::string name8;
-  if (!text::wideToUtf8(name, name8)) return;
+// was found or made by then.
+void findOrCreate(bNode* owner, IDProperty** groupSlot, NameForms& forms, IDProperty** out, bool create,
+                  int32_t type) {
   // Look the name up as a new record would store it.
-  const std::string stored = name8.substr(0, kernel::storedNameLength(name8.c_str()));
-  if (*groupSlot != nullptr) *out = kernel::findMember(*groupSlot, stored.c_str());
+  if (*groupSlot != nullptr) *out = kernel::findMember(*groupSlot, forms.stored.c_str());
   if (*out != nullptr || !create) return;
 
+  withConsoleForms(forms);
   text::console::print("idpω是 NULL   %d ", 0);
   if (owner != nullptr) relabelWithName(owner);
   text::console::imbueWideChinese();
-  text::console::printWide(std::wstring(L"要找的字=") + name + L"\n");
+  text::console::writeWide(forms.trace);
 
-  *out = kernel::IDP_New(static_cast<char>(type), initialValue(), name8.c_str());
+  *out = kernel::IDP_New(static_cast<char>(type), initialValue(), forms.utf8.c_str());
   if (*out == nullptr) return;  // out of memory
-  appendCreationLine(owner, name8.c_str());
+  appendCreationLine(owner, forms.oem);
 
   if (*groupSlot != nullptr) {
     kernel::IDP_AddToGroup(*groupSlot, *out);
-    reportAdded("+++IDP_AddToGroup  =", **out, name8);
+    reportAdded("+++IDP_AddToGroup  =", **out, forms.oem);
   } else {
     *groupSlot = kernel::IDP_New(IDP_GROUP, kernel::IDPropertyTemplate{}, "goup1");
     if (*groupSlot == nullptr) return;  // out of memory: the member stays the caller's
     (*groupSlot)->flag |= kCreatedFlags;
-    reportAdded("+++ idpΩ is NULL ->data.val=  ", **out, name8);
+    reportAdded("+++ idpΩ is NULL ->data.val=  ", **out, forms.oem);
     (*out)->flag |= kCreatedFlags;
     kernel::IDP_AddToGroup(*groupSlot, *out);
   }
+}
+
+}  // namespace
+
+// Nothing escapes into the exports that call it.
+void findOrCreateProperty(bNode* owner, IDProperty** groupSlot, const wchar_t* name, IDProperty** out, bool create,
+                          int32_t type) try {
+  if (name == nullptr) return;
+  NameForms* forms = formsOf(name);
+  if (forms == nullptr) return;
+  findOrCreate(owner, groupSlot, *forms, out, create, type);
 } catch (...) {
 }
 

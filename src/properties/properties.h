@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "kovra/records.h"
 
@@ -39,12 +40,26 @@ void ensureDictionaryProperty(ID id);
 
 // ---- debug log --------------------------------------------------------------------------
 
-// Appends "<owner label or 未知寄主>  属性-><name in the OEM code page>" and a text-mode line
-// end to the debug log; best effort and silent. Bytes below 0x20 of the label and the name
-// are written as \n, \r or \xHH, so that a name cannot forge log lines.
-void appendCreationLine(const bNode* owner, const char* name8);
+// Appends "<owner label or 未知寄主>  属性-><oemName>" and a text-mode line end to the debug
+// log, oemName being the property's name in the OEM code page; best effort and silent.
+// Bytes below 0x20 of the label and the name are written as \n, \r or \xHH, so that a
+// name cannot forge log lines.
+void appendCreationLine(const bNode* owner, std::string_view oemName);
 
 // Points the debug log at `path`; null restores the default.
 void setDebugLogPath(const char* path);
+
+// One export call's use of the debug log: while a session is alive on the thread, the log
+// file is opened and checked once, with the first line, and the lines go out in batches;
+// the last batch is written and the file closed when the outermost session ends. Outside a
+// session each line opens and closes the file itself. Every export that may create a
+// property holds one for its whole call.
+class DebugLogSession {
+ public:
+  DebugLogSession() noexcept;
+  ~DebugLogSession();
+  DebugLogSession(const DebugLogSession&) = delete;
+  DebugLogSession& operator=(const DebugLogSession&) = delete;
+};
 
 }  // namespace kovra::properties

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/lists.h"
@@ -15,32 +16,30 @@
 namespace kovra::shapekey {
 namespace {
 
-// A scene object with its name as names are compared: ID.name without the type code, in
-// the OEM code page.
-struct NamedObject {
-  const Object* object;
-  std::string name;
-};
+// The scene's objects by name as names are compared (ID.name without the type code, in the
+// OEM code page): each name stands for the first object of the scene that bears it.
+using ObjectsByName = std::unordered_map<std::string, const Object*>;
 
-// The objects of the context's scene, first base first; none without a scene.
-std::vector<NamedObject> sceneObjects(const bContext* context) {
-  std::vector<NamedObject> objects;
+// The index of the context's scene, first base first, room made for `expected` objects;
+// empty without a scene.
+ObjectsByName sceneObjects(const bContext* context, size_t expected) {
+  ObjectsByName objects;
+  objects.reserve(expected);
   const Scene* scene = context->data.scene;
   if (scene == nullptr) return objects;
   for (const Base* base : host::linksOf<const Base>(&scene->base)) {
     if (base->object == nullptr) continue;
     const char* name = base->object->id.name + 2;
     const std::string stored(name, strnlen(name, sizeof base->object->id.name - 2));
-    objects.push_back({base->object, text::utf8ToOem(stored.c_str())});
+    objects.emplace(text::utf8ToOem(stored.c_str()), base->object);  // a later namesake is not kept
   }
   return objects;
 }
 
 // The first scene object of that name, or null.
-const Object* findObject(const std::vector<NamedObject>& objects, const std::string& name) {
-  for (const NamedObject& candidate : objects)
-    if (candidate.name == name) return candidate.object;
-  return nullptr;
+const Object* findObject(const ObjectsByName& objects, const std::string& name) {
+  const auto found = objects.find(name);
+  return found != objects.end() ? found->second : nullptr;
 }
 
 // The first of the smallest distances below 1e8; when none is, the first of the smallest
@@ -96,7 +95,7 @@ void weighGroup(const bContext* context, const bNode* node) {
   std::string_view anchorName;
   if (!properties::stringOf(properties::findByWideName(node->prop, L"sp计算距离物体"), anchorName) || anchorName.empty())
     return;
-  const std::vector<NamedObject> objects = sceneObjects(context);
+  const ObjectsByName objects = sceneObjects(context, names.size() + 1);
   const Object* anchor = findObject(objects, text::utf8ToOem(std::string(anchorName).c_str()));
   if (anchor == nullptr) return;
   std::vector<const Object*> found;

@@ -1,6 +1,7 @@
 // Exported names of shape-key editing; each forwards to kovra::shapekey.
 #include "kovra/shapekey.h"
 
+#include "properties/properties.h"
 #include "shapekey/shapekey_internal.h"
 
 using namespace kovra;
@@ -18,4 +19,7 @@ void ΔΔ打印另物名(Object* object) noexcept { shapekey::printAndSelectVert
 void ΔΔ物体笔刷应用到SK(Object* brush, int32_t keyIndex, float radius, Object* target) noexcept {
   shapekey::applyObjectBrush(brush, keyIndex, radius, target);
 }
-void ΔΔ计算V距离权重(bContext* context, bNode* node) noexcept { shapekey::computeDistanceWeights(context, node); }
+void ΔΔ计算V距离权重(bContext* context, bNode* node) noexcept {
+  const properties::DebugLogSession log;  // the weights it creates are logged
+  shapekey::computeDistanceWeights(context, node);
+}

@@ -1,5 +1,7 @@
 #include "text/console.h"
 
+#include <ext/stdio_sync_filebuf.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <functional>
@@ -52,12 +54,20 @@ std::ostream& narrow() { return std::cout; }
 
 void printWide(std::wstring_view text) {
   try {
-    const std::string bytes = wideToCodePage(text, CodePage::Gbk);
-    std::cout.flush();
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    writeWide(wideBytes(text));
   } catch (...) {
     // out of memory: a trace line is not worth the host
   }
+}
+
+std::string wideBytes(std::wstring_view text) { return wideToCodePage(text, CodePage::Gbk); }
+
+// A std::cout synchronised with stdio (the default) writes straight into stdout, so the
+// bytes keep their order without a flush (which would cost a system call a line); a
+// buffered one is flushed first.
+void writeWide(std::string_view bytes) {
+  if (dynamic_cast<__gnu_cxx::stdio_sync_filebuf<char>*>(std::cout.rdbuf()) == nullptr) std::cout.flush();
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 void imbueWideChinese() { text::holdChineseLocale(); }

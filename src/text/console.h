@@ -8,6 +8,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <string_view>
 
 namespace kovra {
@@ -30,6 +31,11 @@ std::ostream& narrow();
 // that has already seen byte output, so its text is converted to GBK and written through
 // standard output, in order with print() and narrow(). Out of memory, the text is dropped.
 void printWide(std::wstring_view text);
+
+// What printWide writes for `text` (may throw std::bad_alloc), and writing it: printWide
+// is writeWide(wideBytes(text)), for callers that print the same text many times.
+std::string wideBytes(std::wstring_view text);
+void writeWide(std::string_view bytes);
 
 // Gives the wide console stream (std::wcout) the Simplified-Chinese locale when the system
 // has one ("chs" on Windows, zh_CN.GBK or a relative here); it keeps it afterwards. Without
