@@ -8,6 +8,14 @@
 #include <iostream>
 #include <utility>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <string>
+#endif
+
 #include "support/console_flush.h"
 #include "support/gbk.h"
 
@@ -83,12 +91,36 @@ void installReporter() {
   (void)installed;
 }
 
+#ifdef _WIN32
+// Windows cannot unlink an open file, so the file is made delete-on-close instead, in the
+// user's temporary folder. (A name left behind on every capture would fill the folder, and
+// each new name makes wine search the whole folder for a case-insensitive match.)
+int makeTempFile() {
+  static unsigned sequence = 0;
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return -1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring path = std::wstring(folder) + L"kovra_console_" + std::to_wstring(GetCurrentProcessId()) +
+                              L"_" + std::to_wstring(sequence++);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) continue;
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+    if (fd < 0) CloseHandle(file);
+    return fd;
+  }
+  return -1;
+}
+#else
 int makeTempFile() {
   char path[] = "/tmp/kovra_console_XXXXXX";
   const int fd = mkstemp(path);
   if (fd >= 0) unlink(path);
   return fd;
 }
+#endif
 
 std::string readAll(int fd) {
   std::string text;
