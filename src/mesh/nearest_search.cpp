@@ -91,6 +91,9 @@ float skipFrom(float bound) {
   return kInfinity;
 }
 
+// Squared distances at or above this have a distance at or above the coincident one.
+const float kCoincidentSquared = skipFrom(kCoincidentDistance);
+
 // ---- Slots of one query point -----------------------------------------------------------
 
 // The N slots of one query point (distance and candidate index, -1.0 / -1 while empty) and
@@ -133,6 +136,7 @@ class Slots {
     leaves_ = 1;
     while (leaves_ < members.size()) leaves_ *= 2;
     tree_.assign(2 * leaves_, uint64_t{0});
+    squared_.resize(members.size());
   }
 
   // Distance of the farthest member: infinity while members are empty, NaN when every
@@ -141,7 +145,7 @@ class Slots {
   bool filled() const { return full_; }
   // Once filled, a squared distance at or above this is never taken (skipFrom of the
   // farthest member's distance); no candidate at the farthest distance or beyond is either.
-  float nearerThan() const { return full_ ? skipFrom(farthest_) : kInfinity; }
+  float nearerThan() const { return !full_ ? kInfinity : boundFree_ ? want_ : skipFrom(farthest_); }
 
   // Offers candidate j at squared distance s to the pass. The test that turns most offers
   // away stands apart, small enough to be inlined into the loops.
@@ -159,14 +163,14 @@ class Slots {
     }
     const float d = distanceFromSquared(s);
     if (boundFree_) {
-      if (farthest_ > d) replaceFarthest(j, d);
+      if (farthest_ > d) replaceFarthest(j, s, d);
       return;
     }
     if (!(bound_ > d)) return;
     bound_ = d;
     if (farthest_ > d) {
       const float old = farthest_;
-      replaceFarthest(j, d);
+      replaceFarthest(j, s, d);
       bound_ = old;
     }
     settle();
@@ -177,6 +181,7 @@ class Slots {
     const int32_t slot = (*members_)[at];
     distance[slot] = distanceFromSquared(s);
     index[slot] = j;
+    squared_[at] = s;
     tree_[leaves_ + at] = keyOf(distance[slot], at);
     if (filled_ < members_->size()) return;
     full_ = true;
@@ -185,23 +190,34 @@ class Slots {
     settle();
   }
 
-  // The farthest member takes candidate j at distance d (< its own).
-  void replaceFarthest(int32_t j, float d) {
+  // The farthest member takes candidate j at squared distance s, distance d (< its own).
+  void replaceFarthest(int32_t j, float s, float d) {
     const std::size_t at = tree_[1] & 0xffffffffu;
     const int32_t worst = (*members_)[at];
     distance[worst] = d;
     index[worst] = j;
+    squared_[at] = s;
     std::size_t node = leaves_ + at;
     tree_[node] = keyOf(d, at);
     for (node /= 2; node >= 1; node /= 2) tree_[node] = std::max(tree_[2 * node], tree_[2 * node + 1]);
     farthest_ = distanceOf(farthestSlot());
-    if (boundFree_) want_ = skipFrom(farthest_);
+    if (boundFree_) want_ = farthestSquared();
   }
 
   // Drops the bound once it can decide nothing more; the squared distances wanted next.
   void settle() {
     boundFree_ = !(bound_ < farthest_);
-    want_ = skipFrom(boundFree_ ? farthest_ : bound_);
+    want_ = boundFree_ ? farthestSquared() : skipFrom(bound_);
+  }
+
+  // Without the bound, the squared distances wanted: those below the farthest member's own
+  // (a square root at or above its distance is not below it). A member at the coincident
+  // distance (from 0) is beaten only by a square root below that; NaN when no member is
+  // the farthest (nothing is taken).
+  float farthestSquared() const {
+    if (tree_[1] >> 32 == 0) return std::nanf("");
+    const float s = squared_[static_cast<std::size_t>(tree_[1] & 0xffffffffu)];
+    return s == 0.0f ? kCoincidentSquared : s;
   }
 
   // A key per member: the bits of its distance (0 for NaN) above its position among the
@@ -230,6 +246,7 @@ class Slots {
   float want_ = kInfinity;      // squared distances below this are taken or tried
   std::size_t leaves_ = 1;      // members, rounded up to a power of two
   std::vector<uint64_t> tree_;  // node n: the largest key below it; leaves from leaves_
+  std::vector<float> squared_;  // each member's squared distance
 };
 
 // Candidates found near one query point: squared distance and list position.
