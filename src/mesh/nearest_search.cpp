@@ -94,6 +94,25 @@ float skipFrom(float bound) {
 // Squared distances at or above this have a distance at or above the coincident one.
 const float kCoincidentSquared = skipFrom(kCoincidentDistance);
 
+// A buffer that grows as asked; throws std::bad_alloc.
+template <class T>
+class Room {
+ public:
+  T* room(std::size_t size) {
+    if (buffer_.size() < size) buffer_.resize(std::max(2 * buffer_.size(), size));
+    return buffer_.data();
+  }
+
+ private:
+  std::vector<T> buffer_;
+};
+
+// Candidates found near one query point: squared distance and list position.
+struct Near {
+  float s;
+  int32_t index;
+};
+
 // ---- Slots of one query point -----------------------------------------------------------
 
 // The N slots of one query point (distance and candidate index, -1.0 / -1 while empty) and
@@ -155,6 +174,18 @@ class Slots {
   // False for a squared distance that offer would turn away at once.
   bool wants(float s) const { return !full_ || s < want_; }
 
+  // Offers finds[0 .. count - 1] in that order: the same as offering each. Once only the
+  // farthest member's distance W decides, the distances of the rest are taken four at a
+  // time and the loop stops only at those below W (`room`: count + 3 floats).
+  void offerAll(const Near* finds, std::ptrdiff_t count, float* room) {
+    std::ptrdiff_t i = 0;
+    for (; i < count && !boundFree_; ++i) offer(finds[i].index, finds[i].s);
+    if (i == count) return;
+    distancesOf(finds, i, count, room);
+    for (i = nextBelow(room, i, count, farthest_); i < count; i = nextBelow(room, i + 1, count, farthest_))
+      replaceFarthest(finds[i].index, finds[i].s, room[i]);
+  }
+
  private:
   void take(int32_t j, float s) {
     if (!full_) {
@@ -186,7 +217,7 @@ class Slots {
     if (filled_ < members_->size()) return;
     full_ = true;
     for (std::size_t node = leaves_; node-- > 1;) tree_[node] = std::max(tree_[2 * node], tree_[2 * node + 1]);
-    farthest_ = distanceOf(farthestSlot());
+    farthest_ = farthestDistance();
     settle();
   }
 
@@ -200,8 +231,47 @@ class Slots {
     std::size_t node = leaves_ + at;
     tree_[node] = keyOf(d, at);
     for (node /= 2; node >= 1; node /= 2) tree_[node] = std::max(tree_[2 * node], tree_[2 * node + 1]);
-    farthest_ = distanceOf(farthestSlot());
+    farthest_ = farthestDistance();
     if (boundFree_) want_ = farthestSquared();
+  }
+
+  // distanceFromSquared of finds[first .. last - 1] into d[first ..], and +infinity in the
+  // three places past them.
+  static void distancesOf(const Near* finds, std::ptrdiff_t first, std::ptrdiff_t last, float* d) {
+    std::ptrdiff_t i = first;
+#ifdef KOVRA_NEAREST_SSE2
+    const __m128 zero = _mm_setzero_ps(), coincident = _mm_set1_ps(kCoincidentDistance);
+    for (; i + 4 <= last; i += 4) {
+      const __m128 a = _mm_loadu_ps(&finds[i].s), b = _mm_loadu_ps(&finds[i + 2].s);  // (s, index) pairs
+      const __m128 s = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 atZero = _mm_cmpeq_ps(s, zero);
+      _mm_storeu_ps(d + i, _mm_or_ps(_mm_and_ps(atZero, coincident), _mm_andnot_ps(atZero, _mm_sqrt_ps(s))));
+    }
+#endif
+    for (; i < last; ++i) d[i] = distanceFromSquared(finds[i].s);
+    std::fill(d + last, d + last + 3, kInfinity);
+  }
+
+  // The first k >= i below `w` among d[i .. last - 1], or last (d[last .. last + 2] are
+  // +infinity, not below any w).
+  static std::ptrdiff_t nextBelow(const float* d, std::ptrdiff_t i, std::ptrdiff_t last, float w) {
+#ifdef KOVRA_NEAREST_SSE2
+    const __m128 bound = _mm_set1_ps(w);
+    for (; i < last; i += 4) {
+      const int below = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(d + i), bound));
+      if (below != 0) return std::min(last, i + lowestBit(below));
+    }
+    return last;
+#else
+    while (i < last && !(d[i] < w)) ++i;
+    return i;
+#endif
+  }
+
+  static std::ptrdiff_t lowestBit(int mask) {
+    std::ptrdiff_t bit = 0;
+    while ((mask & 1) == 0) mask >>= 1, ++bit;
+    return bit;
   }
 
   // Drops the bound once it can decide nothing more; the squared distances wanted next.
@@ -232,10 +302,13 @@ class Slots {
 
   // The plain scan's farthest member; -1 when every member is NaN. The leaves past the
   // members are 0, below every other key.
-  int32_t farthestSlot() const {
-    return tree_[1] >> 32 != 0 ? (*members_)[static_cast<std::size_t>(tree_[1] & 0xffffffffu)] : -1;
+  // Its distance, from its key's bits; NaN when every member is NaN.
+  float farthestDistance() const {
+    const uint32_t bits = static_cast<uint32_t>(tree_[1] >> 32);
+    float d;
+    std::memcpy(&d, &bits, sizeof d);
+    return bits != 0 ? d : std::nanf("");
   }
-  float distanceOf(int32_t slot) const { return slot >= 0 ? distance[slot] : std::nanf(""); }
 
   const std::vector<int32_t>* members_ = nullptr;
   std::size_t filled_ = 0;
@@ -247,12 +320,6 @@ class Slots {
   std::size_t leaves_ = 1;      // members, rounded up to a power of two
   std::vector<uint64_t> tree_;  // node n: the largest key below it; leaves from leaves_
   std::vector<float> squared_;  // each member's squared distance
-};
-
-// Candidates found near one query point: squared distance and list position.
-struct Near {
-  float s;
-  int32_t index;
 };
 
 // A growing list of finds that also hands out room past its end, so that a loop can write
@@ -616,6 +683,10 @@ bool collectNear(const Entry* entries, const CandidateIndex::Run& run, const Cel
                  bool filling, float nearerThan, Finds& finds) {
   const Point& p = stream.p;
   const std::size_t before = finds.size();
+  // The cells of the box lie between its first and its last: room for all of them at once.
+  Near* out = finds.room(run.start[run.layout.index(box.hi[0], box.hi[1], box.hi[2]) + 1] -
+                         run.start[run.layout.index(box.lo[0], box.lo[1], box.lo[2])] + kEntryPadding);
+  std::size_t kept = 0;
 #ifdef KOVRA_NEAREST_SSE2
   const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
   const __m128 below = _mm_set1_ps(nearerThan), t = _mm_set1_ps(stream.t), sign = _mm_set1_ps(-0.0f);
@@ -626,8 +697,6 @@ bool collectNear(const Entry* entries, const CandidateIndex::Run& run, const Cel
     for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) {
       const std::size_t first = run.start[run.layout.index(ix, iy, box.lo[2])];
       const std::size_t last = run.start[run.layout.index(ix, iy, box.hi[2]) + 1];
-      Near* out = finds.room(last - first + kEntryPadding);
-      std::size_t kept = 0;
 #ifdef KOVRA_NEAREST_SSE2
       for (std::size_t k = first; k < last; k += 4) {
         const float* e = &entries[k].x;
@@ -659,37 +728,55 @@ bool collectNear(const Entry* entries, const CandidateIndex::Run& run, const Cel
         kept += stream.has(e) & (filling | (s < nearerThan)) ? 1 : 0;
       }
 #endif
-      finds.keep(kept);
     }
+  finds.keep(kept);
   return std::is_sorted(finds.begin() + before, finds.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
 }
 
-constexpr std::ptrdiff_t kRankedFinds = 48;  // finds up to this many are ordered by rank
+constexpr std::ptrdiff_t kRankedFinds = 128;  // finds up to this many are ordered by rank
 
 // Work space reused from query point to query point.
 struct Scratch {
   Finds order;
+  Room<float> distances;
   std::vector<int32_t> allSlots, emptySlots;
 };
 
-// Offers the finds (each list position at most once) to `slots` in list order.
-void offerInListOrder(Finds& order, bool inOrder, Slots& slots) {
+// The number of keys[0 .. count - 1] below `key`; keys[count .. count + 2] hold INT32_MAX.
+std::ptrdiff_t rankOf(const int32_t* keys, std::ptrdiff_t count, int32_t key) {
+#ifdef KOVRA_NEAREST_SSE2
+  const __m128i k = _mm_set1_epi32(key);
+  __m128i below = _mm_setzero_si128();
+  for (std::ptrdiff_t i = 0; i < count; i += 4)
+    below = _mm_sub_epi32(below, _mm_cmpgt_epi32(k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i))));
+  below = _mm_add_epi32(below, _mm_shuffle_epi32(below, _MM_SHUFFLE(1, 0, 3, 2)));
+  below = _mm_add_epi32(below, _mm_shuffle_epi32(below, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(below);
+#else
+  std::ptrdiff_t rank = 0;
+  for (std::ptrdiff_t i = 0; i < count; ++i) rank += keys[i] < key ? 1 : 0;
+  return rank;
+#endif
+}
+
+// Offers the finds (each list position at most once) to `slots` in list order; `inOrder`
+// when they already are.
+void offerInListOrder(Finds& order, bool inOrder, Slots& slots, Room<float>& distances) {
   const std::ptrdiff_t count = order.end() - order.begin();
   if (!inOrder && count <= kRankedFinds) {
     // Each find goes straight to its rank, the number of finds before it in the list
     // (distinct, as the positions are): no branch on the comparisons.
-    Near ranked[kRankedFinds];
+    int32_t keys[kRankedFinds + 3];
     const Near* finds = order.begin();
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
-      std::ptrdiff_t rank = 0;
-      for (std::ptrdiff_t k = 0; k < count; ++k) rank += finds[k].index < finds[i].index ? 1 : 0;
-      ranked[rank] = finds[i];
-    }
-    for (std::ptrdiff_t i = 0; i < count; ++i) slots.offer(ranked[i].index, ranked[i].s);
+    for (std::ptrdiff_t i = 0; i < count; ++i) keys[i] = finds[i].index;
+    std::fill(keys + count, keys + count + 3, std::numeric_limits<int32_t>::max());
+    Near ranked[kRankedFinds];
+    for (std::ptrdiff_t i = 0; i < count; ++i) ranked[rankOf(keys, count, keys[i])] = finds[i];
+    slots.offerAll(ranked, count, distances.room(count + 3));
     return;
   }
   if (!inOrder) std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
-  for (const Near& n : order) slots.offer(n.index, n.s);
+  slots.offerAll(order.begin(), count, distances.room(count + 3));
 }
 
 // The grid pays for its build when more than one query point shares it.
@@ -743,7 +830,7 @@ void offerStream(const CandidateIndex& candidates, const Stream& stream, float r
       const float s = squaredDistance(k, p);
       if (stream.has(k) && (filling || s < nearerThan)) order.push({s, *it}), inOrder = false;
     }
-    offerInListOrder(order, inOrder, slots);
+    offerInListOrder(order, inOrder, slots, scratch.distances);
   }
 }
 
