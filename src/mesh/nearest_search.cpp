@@ -217,20 +217,28 @@ class Slots {
     if (filled_ < members_->size()) return;
     full_ = true;
     for (std::size_t node = leaves_; node-- > 1;) tree_[node] = std::max(tree_[2 * node], tree_[2 * node + 1]);
+    root_ = tree_[1];
     farthest_ = farthestDistance();
     settle();
   }
 
   // The farthest member takes candidate j at squared distance s, distance d (< its own).
   void replaceFarthest(int32_t j, float s, float d) {
-    const std::size_t at = tree_[1] & 0xffffffffu;
+    const std::size_t at = root_ & 0xffffffffu;
     const int32_t worst = (*members_)[at];
     distance[worst] = d;
     index[worst] = j;
     squared_[at] = s;
+    // The maxima on the path up, each of the new key so far and the sibling's, kept in a
+    // register on the way (the siblings are not on the path).
     std::size_t node = leaves_ + at;
-    tree_[node] = keyOf(d, at);
-    for (node /= 2; node >= 1; node /= 2) tree_[node] = std::max(tree_[2 * node], tree_[2 * node + 1]);
+    uint64_t key = keyOf(d, at);
+    tree_[node] = key;
+    for (; node > 1; node /= 2) {
+      key = std::max(key, tree_[node ^ 1]);
+      tree_[node / 2] = key;
+    }
+    root_ = key;
     farthest_ = farthestDistance();
     if (boundFree_) want_ = farthestSquared();
   }
@@ -285,8 +293,8 @@ class Slots {
   // distance (from 0) is beaten only by a square root below that; NaN when no member is
   // the farthest (nothing is taken).
   float farthestSquared() const {
-    if (tree_[1] >> 32 == 0) return std::nanf("");
-    const float s = squared_[static_cast<std::size_t>(tree_[1] & 0xffffffffu)];
+    if (root_ >> 32 == 0) return std::nanf("");
+    const float s = squared_[static_cast<std::size_t>(root_ & 0xffffffffu)];
     return s == 0.0f ? kCoincidentSquared : s;
   }
 
@@ -304,7 +312,7 @@ class Slots {
   // members are 0, below every other key.
   // Its distance, from its key's bits; NaN when every member is NaN.
   float farthestDistance() const {
-    const uint32_t bits = static_cast<uint32_t>(tree_[1] >> 32);
+    const uint32_t bits = static_cast<uint32_t>(root_ >> 32);
     float d;
     std::memcpy(&d, &bits, sizeof d);
     return bits != 0 ? d : std::nanf("");
@@ -319,6 +327,7 @@ class Slots {
   float want_ = kInfinity;      // squared distances below this are taken or tried
   std::size_t leaves_ = 1;      // members, rounded up to a power of two
   std::vector<uint64_t> tree_;  // node n: the largest key below it; leaves from leaves_
+  uint64_t root_ = 0;           // tree_[1], once the members are filled
   std::vector<float> squared_;  // each member's squared distance
 };
 
