@@ -176,18 +176,22 @@ class RingGrid {
       origin_[a] = lo[a];
       dims_[a] = std::max(1, int(std::floor((double(hi[a]) - lo[a]) / cell_)) + 1);
     }
-    start_.assign(std::size_t(dims_[0]) * dims_[1] * dims_[2] + 1, 0);
-    std::vector<uint32_t> cellOf(points.size());
+    // Counts per cell summed up to each cell's end, then filled from the back.
+    const std::size_t cells = std::size_t(dims_[0]) * dims_[1] * dims_[2];
+    start_.assign(cells + 1, 0);
+    std::unique_ptr<uint32_t[]> cellOf(new uint32_t[points.size()]);
     for (std::size_t j = 0; j < points.size(); ++j) {
       int c[3];
       cellCoords(points[j], c);
       cellOf[j] = uint32_t(index(c[0], c[1], c[2]));
-      ++start_[cellOf[j] + 1];
+      ++start_[cellOf[j]];
     }
-    for (std::size_t c = 1; c < start_.size(); ++c) start_[c] += start_[c - 1];
-    entries_.resize(points.size());
-    std::vector<uint32_t> fill(start_.begin(), start_.end() - 1);
-    for (std::size_t j = 0; j < points.size(); ++j) entries_[fill[cellOf[j]]++] = {points[j], int32_t(j)};
+    for (std::size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
+    entries_.reset(new Entry[points.size()]);
+    for (std::size_t j = points.size(); j-- > 0;) {
+      const v& p = points[j];
+      entries_[--start_[cellOf[j]]] = {p.x, p.y, p.z, int32_t(j)};
+    }
   }
 
   void query(const v& p, float t, int32_t n, Vi& out) const {
@@ -231,7 +235,7 @@ class RingGrid {
 
  private:
   struct Entry {
-    v point;
+    float x, y, z;
     int32_t index;
   };
   struct Best {
@@ -243,7 +247,8 @@ class RingGrid {
 
   void visit(uint32_t first, uint32_t last, const v& p, float t, bool boxOk, int32_t n) const {
     for (uint32_t e = start_[first]; e < start_[last]; ++e) {
-      const Best b{!(boxOk && inBox(entries_[e].point, p, t)), squared(entries_[e].point, p), entries_[e].index};
+      const v k(entries_[e].x, entries_[e].y, entries_[e].z);
+      const Best b{!(boxOk && inBox(k, p, t)), squared(k, p), entries_[e].index};
       if (int32_t(best_.size()) == n) {
         if (!(b < best_.back())) continue;
         best_.pop_back();
@@ -260,7 +265,7 @@ class RingGrid {
   double origin_[3], cell_, inverse_;
   int dims_[3];
   std::vector<uint32_t> start_;
-  std::vector<Entry> entries_;
+  std::unique_ptr<Entry[]> entries_;
   mutable std::vector<Best> best_;
 };
 

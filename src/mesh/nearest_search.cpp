@@ -308,9 +308,8 @@ class Slots {
     return uint64_t{d == d ? bits : 0u} << 32 | at;
   }
 
-  // The plain scan's farthest member; -1 when every member is NaN. The leaves past the
-  // members are 0, below every other key.
-  // Its distance, from its key's bits; NaN when every member is NaN.
+  // The farthest member's distance, from the bits of its key at the root; NaN when every
+  // member is NaN (the leaves past the members are 0, below every other key).
   float farthestDistance() const {
     const uint32_t bits = static_cast<uint32_t>(root_ >> 32);
     float d;
