@@ -3,10 +3,12 @@
 //
 // The N-nearest search keeps the slot behaviour of the plain two-pass scan exactly: slots
 // fill in list order, a nearer candidate replaces the farthest slot, and the bounds E and B
-// move as that scan moves them. What differs is which candidates are looked at: each pass
-// still runs over its candidates in list order, but in runs of growing length, each with a
-// grid built once per call, and in each run only the cells within the tolerance box and
-// the farthest slot's distance (see offerStream).
+// move as that scan moves them. What differs is which candidates are looked at: a candidate
+// can only enter the slots while it is nearer than the farthest slot, so each pass runs over
+// its candidates in list order, but in runs of doubling length, each with its own grid (all
+// filled by one counting sort per call), and in each run reads only the cells within the
+// tolerance box and the farthest slot's distance at the run's start, however many
+// candidates the box holds (see offerStream). Only the few found there are replayed.
 //
 // The nearest face of a line point is an order-free minimum (smallest distance, then lowest
 // face index), so a grid of the face centres, searched ring by ring outward from the point,
