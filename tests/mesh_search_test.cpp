@@ -290,6 +290,32 @@ TEST(MeshNearestSeveral, CoincidentDistanceAgainstNearerCandidates) {
   }
 }
 
+// A run whose finds crowd into a few list positions: candidates 2048 .. 4095 lie far off but
+// for 2048, 4095 and 3000 .. 3099, which lie near the query point, spread over several
+// cells, behind a first 2048 farther than those but nearer than the rest. Their positions
+// fill a few of the buckets they are ordered by, each more than a bucket sorted by
+// insertion holds.
+TEST(MeshNearestSeveral, FindsCrowdedInListPositions) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  auto at = [&random, &unit](float radius) {
+    v p(unit(random), unit(random), unit(random));
+    const float length = std::hypot(p.x, p.y, p.z) + 1e-3f;
+    return v(p.x * radius / length, p.y * radius / length, p.z * radius / length);
+  };
+  Vv candidates;
+  for (int i = 0; i < 4096; ++i) {
+    const bool near = i == 2048 || i == 4095 || (i >= 3000 && i < 3100);
+    candidates.push_back(i < 2048 ? at(300.0f + 100.0f * unit(random)) : near ? at(80.0f * std::fabs(unit(random))) : at(550.0f));
+  }
+  const Vv queries{v(0, 0, 0), v(1, -1, 0.5f)};
+  for (const int32_t n : {40, 150}) {
+    std::vector<Vi> expected;
+    kovra::test::referenceNearestSeveral(n, 1.0e7f, false, nullptr, nullptr, queries, candidates, expected);
+    EXPECT_EQ(nearestSeveral(n, 1.0e7f, queries, candidates), expected) << "n " << n;
+  }
+}
+
 // The plain scan's bound of 1 000 000 holds for the first farthest slot too: with every
 // candidate at 1 000 000 or farther the slots keep the first N in list order.
 TEST(MeshNearestSeveral, FarCandidatesKeepTheFirstFill) {

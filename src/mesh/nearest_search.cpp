@@ -743,14 +743,53 @@ bool collectNear(const Entry* entries, const CandidateIndex::Run& run, const Cel
   return std::is_sorted(finds.begin() + before, finds.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
 }
 
-constexpr std::ptrdiff_t kRankedFinds = 128;  // finds up to this many are ordered by rank
+constexpr std::ptrdiff_t kRankedFinds = 64;   // finds up to this many are ordered by rank
+constexpr std::ptrdiff_t kSortedBucket = 16;  // buckets fuller than this are sorted by std::sort
 
 // Work space reused from query point to query point.
 struct Scratch {
   Finds order;
   Room<float> distances;
+  Room<Near> sorted;
+  Room<uint32_t> buckets;
   std::vector<int32_t> allSlots, emptySlots;
 };
+
+bool byPosition(const Near& a, const Near& b) { return a.index < b.index; }
+
+// finds[0 .. count - 1] (distinct positions) sorted by list position into scratch.sorted:
+// a counting sort by the high bits of the position, as many buckets as finds at most, then
+// each bucket by insertion, or by std::sort when it is full. The positions of finds spread
+// over their run's range, so a bucket holds one or two.
+const Near* sortByPosition(const Near* finds, std::ptrdiff_t count, Scratch& scratch) {
+  int32_t lo = finds[0].index, hi = lo;
+  for (std::ptrdiff_t i = 1; i < count; ++i) lo = std::min(lo, finds[i].index), hi = std::max(hi, finds[i].index);
+  const uint32_t range = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
+  int shift = 0;
+  while ((range >> shift) >= static_cast<uint32_t>(count)) ++shift;
+  const std::size_t buckets = (range >> shift) + 1;
+  uint32_t* end = scratch.buckets.room(buckets + 1);
+  std::fill(end, end + buckets + 1, 0u);
+  auto bucketOf = [lo, shift](const Near& n) {
+    return static_cast<std::size_t>((static_cast<uint32_t>(n.index) - static_cast<uint32_t>(lo)) >> shift);
+  };
+  for (std::ptrdiff_t i = 0; i < count; ++i) ++end[bucketOf(finds[i]) + 1];
+  for (std::size_t b = 1; b <= buckets; ++b) end[b] += end[b - 1];
+  Near* out = scratch.sorted.room(static_cast<std::size_t>(count));
+  for (std::ptrdiff_t i = 0; i < count; ++i) out[end[bucketOf(finds[i])]++] = finds[i];
+  // Bucket b now ends at end[b] and begins where b - 1 ends.
+  for (std::size_t b = 0, begin = 0; b < buckets; begin = end[b++]) {
+    Near* first = out + begin;
+    Near* last = out + end[b];
+    if (last - first > kSortedBucket) {
+      std::sort(first, last, byPosition);
+      continue;
+    }
+    for (Near* i = first + 1; i < last; ++i)
+      for (Near* k = i; k > first && byPosition(k[0], k[-1]); --k) std::swap(k[0], k[-1]);
+  }
+  return out;
+}
 
 // The number of keys[0 .. count - 1] below `key`; keys[count .. count + 2] hold INT32_MAX.
 std::ptrdiff_t rankOf(const int32_t* keys, std::ptrdiff_t count, int32_t key) {
@@ -771,7 +810,7 @@ std::ptrdiff_t rankOf(const int32_t* keys, std::ptrdiff_t count, int32_t key) {
 
 // Offers the finds (each list position at most once) to `slots` in list order; `inOrder`
 // when they already are.
-void offerInListOrder(Finds& order, bool inOrder, Slots& slots, Room<float>& distances) {
+void offerInListOrder(Finds& order, bool inOrder, Slots& slots, Scratch& scratch) {
   const std::ptrdiff_t count = order.end() - order.begin();
   if (!inOrder && count <= kRankedFinds) {
     // Each find goes straight to its rank, the number of finds before it in the list
@@ -782,11 +821,11 @@ void offerInListOrder(Finds& order, bool inOrder, Slots& slots, Room<float>& dis
     std::fill(keys + count, keys + count + 3, std::numeric_limits<int32_t>::max());
     Near ranked[kRankedFinds];
     for (std::ptrdiff_t i = 0; i < count; ++i) ranked[rankOf(keys, count, keys[i])] = finds[i];
-    slots.offerAll(ranked, count, distances.room(count + 3));
+    slots.offerAll(ranked, count, scratch.distances.room(count + 3));
     return;
   }
-  if (!inOrder) std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
-  slots.offerAll(order.begin(), count, distances.room(count + 3));
+  const Near* sorted = inOrder ? order.begin() : sortByPosition(order.begin(), count, scratch);
+  slots.offerAll(sorted, count, scratch.distances.room(count + 3));
 }
 
 // The grid pays for its build when more than one query point shares it.
@@ -840,7 +879,7 @@ void offerStream(const CandidateIndex& candidates, const Stream& stream, float r
       const float s = squaredDistance(k, p);
       if (stream.has(k) && (filling || s < nearerThan)) order.push({s, *it}), inOrder = false;
     }
-    offerInListOrder(order, inOrder, slots, scratch.distances);
+    offerInListOrder(order, inOrder, slots, scratch);
   }
 }
 
