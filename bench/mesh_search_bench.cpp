@@ -296,9 +296,6 @@ void BM_NearestLibrary(benchmark::State& state) { timeNearest(state, libraryNear
 void BM_NearestNanoflann(benchmark::State& state) { timeNearest(state, nanoflannNearest); }
 void BM_NearestGrid(benchmark::State& state) { timeNearest(state, gridNearest); }
 
-void regimes(benchmark::internal::Benchmark* b) {
-  for (std::size_t r = 0; r < regimeList().size(); ++r) b->Arg(static_cast<int64_t>(r));
-}
 
 // ---- Nearest faces ----------------------------------------------------------------------
 
@@ -471,9 +468,6 @@ void tables(const std::map<std::string, double>& times, std::ostream& out) {
 
 }  // namespace
 
-BENCHMARK(BM_NearestLibrary)->Apply(regimes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestNanoflann)->Apply(regimes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestGrid)->Apply(regimes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacesLibrary)->Apply(sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacesStraightforward)->Apply(sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacesIndex)->Apply(sides)->Unit(benchmark::kMillisecond);
@@ -483,6 +477,14 @@ BENCHMARK(BM_FaceBulkPass)->Apply(sides)->Unit(benchmark::kMillisecond);
 // The report goes to the original standard output; the library's console (the bulk pass
 // prints on every call) to /dev/null.
 int main(int argc, char** argv) {
+  // The three sides of each N-nearest row run one after the other, so that a change in the
+  // machine's load falls on a row's sides alike.
+  for (std::size_t r = 0; r < regimeList().size(); ++r) {
+    const int64_t row = static_cast<int64_t>(r);
+    benchmark::RegisterBenchmark("BM_NearestLibrary", BM_NearestLibrary)->Arg(row)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_NearestNanoflann", BM_NearestNanoflann)->Arg(row)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_NearestGrid", BM_NearestGrid)->Arg(row)->Unit(benchmark::kMillisecond);
+  }
   return kovra::bench::runWithTable(argc, argv, checks, [](std::ostream& out, kovra::bench::RatioReporter& reporter) {
     tables(reporter.times, out);
   });
