@@ -232,6 +232,9 @@ TEST(MeshNearestSeveral, MatchesThePlainScanOnAdversarialClouds) {
       {"line", Shape::Line, 1200, 30},
       {"below the origin", Shape::BelowOrigin, 2500, 12},
       {"dense", Shape::Dense, 4000, 24},
+      // Enough query points for the grid of every candidate, which small boxes are read from.
+      {"lattice, many queries", Shape::Lattice, 600, 100},
+      {"continuous, many queries", Shape::Continuous, 800, 120},
       {"a run of NaN", Shape::NanRun, 1500, 12},
   };
   // 12, 17, 40, 100: passes of members not a power of two; 64: a full tree of members.

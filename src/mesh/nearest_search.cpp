@@ -8,7 +8,9 @@
 // its candidates in list order, but in runs of doubling length, each with its own grid (all
 // filled by one counting sort per call), and in each run reads only the cells within the
 // tolerance box and the farthest slot's distance at the run's start, however many
-// candidates the box holds (see offerStream). Only the few found there are replayed.
+// candidates the box holds (see offerStream). Only the few found there are replayed. When
+// many query points share the call, a box of a few candidates is read from one more grid,
+// of every candidate, in one search (see offerSmallBox).
 //
 // The nearest face of a line point is an order-free minimum (smallest distance, then lowest
 // face index), so a grid of the face centres, searched ring by ring outward from the point,
@@ -630,11 +632,12 @@ class CandidateIndex {
   std::vector<Run> runs;
   std::vector<int32_t> outsideGrid;  // candidates with a non-finite coordinate, ascending
 
-  // Throws std::bad_alloc.
-  void build() {
+  // With `whole`, also one grid of every candidate. Throws std::bad_alloc.
+  void build(bool whole) {
     const int32_t count = static_cast<int32_t>(points.size());
     std::vector<std::size_t> base;
     std::size_t cells = 0, kept = 0;
+    Bounds all;
     for (int32_t begin = 0, length = kFirstRun; begin < count; begin += length, length = begin) {
       Run& run = runs.emplace_back();
       run.begin = begin;
@@ -647,6 +650,9 @@ class CandidateIndex {
       base.push_back(cells);
       cells += run.layout.cells();
       kept += bounds.finiteCount();
+      for (int axis = 0; axis < 3; ++axis)
+        all.lo[axis] = std::min(all.lo[axis], bounds.lo[axis]), all.hi[axis] = std::max(all.hi[axis], bounds.hi[axis]);
+      all.count += bounds.count;
     }
     std::unique_ptr<uint32_t[]> cellOfPoint(new uint32_t[points.size()]);
     const uint32_t none = static_cast<uint32_t>(cells);
@@ -656,20 +662,42 @@ class CandidateIndex {
         cellOfPoint[static_cast<std::size_t>(j)] = cell == none ? none : static_cast<uint32_t>(base[r] + cell);
         if (cell == none) outsideGrid.push_back(j);
       }
-    entries_.reset(new Entry[kept + kEntryPadding]);
-    std::fill(entries_.get() + kept, entries_.get() + kept + kEntryPadding, Entry{});  // read by the scans, never kept
-    sortIntoCells(cellOfPoint.get(), points.size(), cells, kept, start_, [this](uint32_t at, std::size_t j) {
-      entries_[at] = {points[j].x, points[j].y, points[j].z, static_cast<int32_t>(j)};
-    });
+    place(cellOfPoint.get(), cells, kept, start_, entries_);
     for (std::size_t r = 0; r < runs.size(); ++r) runs[r].start = start_.data() + base[r];
+    if (whole && kept > 0) {
+      whole_.begin = 0, whole_.end = count, whole_.hasGrid = true;
+      whole_.layout.choose(all, std::max(1.0, static_cast<double>(kept) / kEntriesPerCell));
+      const uint32_t wholeNone = static_cast<uint32_t>(whole_.layout.cells());
+      for (std::size_t j = 0; j < points.size(); ++j) cellOfPoint[j] = whole_.layout.cellOrNone(points[j], wholeNone);
+      place(cellOfPoint.get(), whole_.layout.cells(), kept, wholeStart_, wholeEntries_);
+      whole_.start = wholeStart_.data();
+    }
     indexed = true;
   }
 
   const Entry* entries() const { return entries_.get(); }
+  // The grid of every candidate and its entries; null when not built.
+  const Run* whole() const { return wholeEntries_ ? &whole_ : nullptr; }
+  const Entry* wholeEntries() const { return wholeEntries_.get(); }
 
  private:
+  // The entries in cell order by one counting sort of cellOfPoint (`cells` for a candidate
+  // left out), with the padding the scans read past the last.
+  void place(const uint32_t* cellOfPoint, std::size_t cells, std::size_t kept, std::vector<uint32_t>& start,
+             std::unique_ptr<Entry[]>& entries) const {
+    entries.reset(new Entry[kept + kEntryPadding]);
+    std::fill(entries.get() + kept, entries.get() + kept + kEntryPadding, Entry{});  // read by the scans, never kept
+    Entry* out = entries.get();
+    sortIntoCells(cellOfPoint, points.size(), cells, kept, start, [this, out](uint32_t at, std::size_t j) {
+      out[at] = {points[j].x, points[j].y, points[j].z, static_cast<int32_t>(j)};
+    });
+  }
+
   std::vector<uint32_t> start_;
   std::unique_ptr<Entry[]> entries_;
+  Run whole_{};
+  std::vector<uint32_t> wholeStart_;
+  std::unique_ptr<Entry[]> wholeEntries_;
 };
 
 // The candidates of one pass: those in the tolerance box of p (the first pass) or outside it.
@@ -832,6 +860,9 @@ void offerInListOrder(Finds& order, bool inOrder, Slots& slots, Scratch& scratch
 constexpr std::size_t kIndexMinQueries = 2;
 constexpr std::size_t kIndexMinCandidates = 256;
 constexpr double kQueriesPerCell = 8.0;
+// The grid of every candidate pays for its build when each query point saves a search per
+// run in at most this many candidates' build work.
+constexpr std::size_t kWholeGridCandidatesPerQuery = 8;
 
 // Offers the candidates first .. last - 1 of the stream to `slots`, in list order. The box
 // test comes after the quick one on the distance, which turns most away: the same offers.
@@ -883,11 +914,41 @@ void offerStream(const CandidateIndex& candidates, const Stream& stream, float r
   }
 }
 
+constexpr int64_t kDirectBoxColumns = 25;       // (x, y) columns of cells a small box spans at most
+constexpr std::size_t kDirectBoxEntries = 160; // and the entries in them
+
+// The first pass over a box of a few candidates: all of them, read from the grid of every
+// candidate in one search, in list order, rather than one search per run. False (nothing
+// offered) when there is no such grid or the box's cells hold more.
+bool offerSmallBox(const CandidateIndex& candidates, const Point& p, float t, Slots& slots, Scratch& scratch) {
+  const CandidateIndex::Run* whole = candidates.whole();
+  if (whole == nullptr || !finite(p)) return false;
+  CellBox box;
+  if (!whole->layout.boxCells(p, t, box)) return false;
+  if ((box.hi[0] - box.lo[0] + 1) * (box.hi[1] - box.lo[1] + 1) > kDirectBoxColumns) return false;
+  std::size_t inCells = 0;
+  for (int64_t ix = box.lo[0]; ix <= box.hi[0]; ++ix)
+    for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy)
+      inCells += whole->start[whole->layout.index(ix, iy, box.hi[2]) + 1] - whole->start[whole->layout.index(ix, iy, box.lo[2])];
+  if (inCells > kDirectBoxEntries) return false;
+  Finds& order = scratch.order;
+  order.clear();
+  const Stream stream{p, t, false};
+  bool inOrder = collectNear(candidates.wholeEntries(), *whole, box, stream, true, kInfinity, order);
+  for (const int32_t j : candidates.outsideGrid) {
+    const Point& k = candidates.points[static_cast<std::size_t>(j)];
+    if (stream.has(k)) order.push({squaredDistance(k, p), j}), inOrder = false;
+  }
+  offerInListOrder(order, inOrder, slots, scratch);
+  return true;
+}
+
 void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots& slots, Scratch& scratch) {
   // First pass: the candidates in the tolerance box, in list order. Nothing passes a
   // negative or NaN tolerance.
   slots.beginPass(scratch.allSlots);
-  if (t >= 0.0f) offerStream(candidates, Stream{p, t, false}, t, slots, scratch);
+  if (t >= 0.0f && !offerSmallBox(candidates, p, t, slots, scratch))
+    offerStream(candidates, Stream{p, t, false}, t, slots, scratch);
 
   // Second pass over the candidates the first did not place, for the slots still empty.
   // Empty slots mean the box held fewer than N candidates and all of them were placed,
@@ -1031,7 +1092,7 @@ int32_t nearestSeveral(int32_t count, float tolerance, bool world, const float* 
       index.points[j] = world ? toWorld(toWorldB, pointOf(candidates[j])) : pointOf(candidates[j]);
     if (queries.size() >= kIndexMinQueries && candidates.size() >= kIndexMinCandidates) {
       try {
-        index.build();
+        index.build(queries.size() * kWholeGridCandidatesPerQuery >= candidates.size());
       } catch (const std::bad_alloc&) {
         index.indexed = false;  // out of memory for the index: every query scans the list
       }
