@@ -1,20 +1,29 @@
 // Nearest searches against the peers a user would reach for, on the same inputs in one run.
 //
-// N-nearest (N = 8, world flag clear): the library's export against nanoflann's kd-tree,
-// build + one 8-nearest query per query point, on clouds of one point per unit cube with
-// the candidates in random order. Regimes: the tolerance box holds the neighbours (about
-// 27 candidates), few (about 0.2), none, or every candidate (a huge box).
+// N-nearest (world flag clear) on clouds of one point per unit cube, the candidates in
+// random order, for N = 8 and 64 and tolerances from a box holding none to a box holding
+// every candidate. Two peers, each built and queried per call as the library is, each
+// giving the same index sets (the contract's rule: the N nearest in the box, or every
+// candidate in the box and the nearest of the others), in no fixed slot order:
+// - nanoflann's kd-tree at leaf size 32 (its fastest here): an N-nearest query; when the
+//   N-th is farther than the tolerance, a radius search over the box's corners for the box's
+//   candidates, and an (N + box)-nearest query for the others;
+// - a plain uniform grid (two points per cell) with a ring search outward from the query
+//   point, keeping the N best by (outside the box, distance): the floor, as it keeps no
+//   order among the candidates.
+// The goal per row: the library at most nanoflann's time and at most 1.5 times the grid's.
 //
 // GetShortestFacesF over grids of quads, 10 000 line points: against the straightforward
 // scan (every face centre for every point; timed on fewer points where all 10 000 would
 // take minutes, and scaled up, as the table says), and its per-call index (a call with 8
 // points) against a tight loop computing every face centre.
 //
-// The run first checks that the library gives the plain scan's results, then prints the
-// runs and the ratio tables.
+// The run first checks that the library gives the plain scan's results and the peers its
+// index sets, then prints the runs and the ratio tables.
 #include <benchmark/benchmark.h>
 #include <nanoflann.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -23,6 +32,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../tests/support/nearest_reference.h"
@@ -35,23 +45,42 @@ using kovra::v;
 using kovra::Vi;
 using kovra::Vv;
 
-constexpr int32_t kCount = 8;
-
 // ---- N nearest --------------------------------------------------------------------------
 
-struct Regime {
+struct Size {
   const char* name;
   int64_t candidates, queries;
+};
+const Size kSizes[] = {{"100k x 100k", 100000, 100000}, {"1024 x 100k", 100000, 1024}, {"1024 x 1M", 1000000, 1024}};
+
+struct Tolerance {
+  const char* name;
+  float t;
+};
+// Candidates in the box, on average: (2t)^3; none and few fill up from the others.
+const Tolerance kTolerances[] = {{"none", 0.05f}, {"few", 0.3f}, {"1.25", 1.25f}, {"1.5", 1.5f}, {"2", 2.0f},
+                                 {"3", 3.0f},     {"4", 4.0f},   {"6", 6.0f},     {"10", 10.0f}, {"huge", 1.0e7f}};
+const int32_t kCounts[] = {8, 64};
+
+struct Regime {
+  std::string name;
+  int64_t candidates, queries;
   float tolerance;
+  int32_t count;
 };
 
-const Regime kRegimes[] = {
-    {"box 100k x 100k", 100000, 100000, 1.5f},  {"few 1024 x 100k", 100000, 1024, 0.3f},
-    {"none 1024 x 100k", 100000, 1024, 0.05f},  {"huge 1024 x 100k", 100000, 1024, 1.0e7f},
-    {"few 100k x 100k", 100000, 100000, 0.3f},  {"box 1024 x 1M", 1000000, 1024, 1.5f},
-    {"few 1024 x 1M", 1000000, 1024, 0.3f},     {"none 1024 x 1M", 1000000, 1024, 0.05f},
-    {"huge 1024 x 1M", 1000000, 1024, 1.0e7f},
-};
+const std::vector<Regime>& regimeList() {
+  static const std::vector<Regime> list = [] {
+    std::vector<Regime> out;
+    for (const int32_t n : kCounts)
+      for (const Size& size : kSizes)
+        for (const Tolerance& t : kTolerances)
+          out.push_back({std::string(size.name) + ", N " + std::to_string(n) + ", t " + t.name, size.candidates,
+                         size.queries, t.t, n});
+    return out;
+  }();
+  return list;
+}
 
 // Points uniform in a cube whose side grows with the cloud (one point per unit cube).
 struct Cloud {
@@ -74,6 +103,15 @@ const Cloud& cloudOf(int64_t size, int64_t queries) {
   return *cloud;
 }
 
+bool inBox(const v& k, const v& p, float t) {
+  return std::fabs(k.x - p.x) <= t && std::fabs(k.y - p.y) <= t && std::fabs(k.z - p.z) <= t;
+}
+
+float squared(const v& k, const v& p) {
+  const float dx = k.x - p.x, dy = k.y - p.y, dz = k.z - p.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+
 // nanoflann reads the candidates where they lie.
 struct CloudAdaptor {
   const Vv& points;
@@ -86,45 +124,178 @@ struct CloudAdaptor {
 };
 using KdTree = nanoflann::KDTreeSingleIndexAdaptor<nanoflann::L2_Simple_Adaptor<float, CloudAdaptor>, CloudAdaptor, 3>;
 
-void nanoflannNearest(const Cloud& cloud, std::vector<Vi>& result) {
+void nanoflannNearest(const Cloud& cloud, float t, int32_t n, std::vector<Vi>& result) {
   const CloudAdaptor adaptor{cloud.candidates};
-  const KdTree tree(3, adaptor, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+  const KdTree tree(3, adaptor, nanoflann::KDTreeSingleIndexAdaptorParams(32));
   result.resize(cloud.queries.size());
-  uint32_t indices[kCount];
-  float distances[kCount];
+  std::vector<uint32_t> indices(static_cast<std::size_t>(n));
+  std::vector<float> distances(static_cast<std::size_t>(n));
+  std::vector<std::pair<uint32_t, float>> box;
   for (std::size_t q = 0; q < cloud.queries.size(); ++q) {
-    const std::size_t found = tree.knnSearch(cloud.queries[q].data(), kCount, indices, distances);
-    result[q].assign(indices, indices + found);
+    const v& p = cloud.queries[q];
+    std::size_t found = tree.knnSearch(p.data(), static_cast<std::size_t>(n), indices.data(), distances.data());
+    Vi& entry = result[q];
+    entry.assign(indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(found));
+    // The N nearest lie within t: all of them in the box, and nothing nearer outside it.
+    if (found == 0 || !(t >= 0.0f) || distances[found - 1] <= t * t) continue;
+    // The box's candidates lie within its corners' distance.
+    tree.radiusSearch(p.data(), 3.0f * t * t * 1.0001f, box, nanoflann::SearchParams(32, 0.0f, false));
+    box.erase(std::remove_if(box.begin(), box.end(), [&](const auto& c) { return !inBox(cloud.candidates[c.first], p, t); }),
+              box.end());
+    entry.clear();
+    if (box.size() >= static_cast<std::size_t>(n)) {
+      std::nth_element(box.begin(), box.begin() + (n - 1), box.end(),
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
+      for (int32_t i = 0; i < n; ++i) entry.push_back(static_cast<int32_t>(box[i].first));
+      continue;
+    }
+    for (const auto& c : box) entry.push_back(static_cast<int32_t>(c.first));
+    const std::size_t more = static_cast<std::size_t>(n) + box.size();
+    std::vector<uint32_t> near(more);
+    std::vector<float> nearDistances(more);
+    found = tree.knnSearch(p.data(), more, near.data(), nearDistances.data());
+    for (std::size_t i = 0; i < found && entry.size() < static_cast<std::size_t>(n); ++i)
+      if (!inBox(cloud.candidates[near[i]], p, t)) entry.push_back(static_cast<int32_t>(near[i]));
   }
 }
 
-int32_t libraryNearest(const Cloud& cloud, float tolerance, std::vector<Vi>& result) {
-  int32_t n = kCount;
+// A plain uniform grid, two candidates per cell, filled by a counting sort; each query
+// searches rings of cells outward from its own, keeping the N best by (outside the box,
+// squared distance), until no candidate not yet visited could be better.
+class RingGrid {
+ public:
+  explicit RingGrid(const Vv& points) {
+    float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const v& p : points)
+      for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p.data()[a]), hi[a] = std::max(hi[a], p.data()[a]);
+    double volume = 1.0;
+    for (int a = 0; a < 3; ++a) volume *= std::max(double(hi[a]) - lo[a], 1e-9);
+    cell_ = std::cbrt(volume * 2.0 / double(points.size()));
+    inverse_ = 1.0 / cell_;
+    for (int a = 0; a < 3; ++a) {
+      origin_[a] = lo[a];
+      dims_[a] = std::max(1, int(std::floor((double(hi[a]) - lo[a]) / cell_)) + 1);
+    }
+    // Counts per cell summed up to each cell's end, then filled from the back.
+    const std::size_t cells = std::size_t(dims_[0]) * dims_[1] * dims_[2];
+    start_.assign(cells + 1, 0);
+    std::unique_ptr<uint32_t[]> cellOf(new uint32_t[points.size()]);
+    for (std::size_t j = 0; j < points.size(); ++j) {
+      int c[3];
+      cellCoords(points[j], c);
+      cellOf[j] = uint32_t(index(c[0], c[1], c[2]));
+      ++start_[cellOf[j]];
+    }
+    for (std::size_t c = 1; c <= cells; ++c) start_[c] += start_[c - 1];
+    entries_.reset(new Entry[points.size()]);
+    for (std::size_t j = points.size(); j-- > 0;) {
+      const v& p = points[j];
+      entries_[--start_[cellOf[j]]] = {p.x, p.y, p.z, int32_t(j)};
+    }
+  }
+
+  void query(const v& p, float t, int32_t n, Vi& out) const {
+    best_.clear();
+    int c[3];
+    cellCoords(p, c);
+    const bool boxOk = t >= 0.0f;
+    for (int k = 0;; ++k) {
+      const int x0 = std::max(0, c[0] - k), x1 = std::min(dims_[0] - 1, c[0] + k);
+      const int y0 = std::max(0, c[1] - k), y1 = std::min(dims_[1] - 1, c[1] + k);
+      const int z0 = std::max(0, c[2] - k), z1 = std::min(dims_[2] - 1, c[2] + k);
+      for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y) {
+          const bool side = x == c[0] - k || x == c[0] + k || y == c[1] - k || y == c[1] + k;
+          if (side) {
+            visit(index(x, y, z0), index(x, y, z1) + 1, p, t, boxOk, n);
+          } else {
+            if (c[2] - k >= z0) visit(index(x, y, c[2] - k), index(x, y, c[2] - k) + 1, p, t, boxOk, n);
+            if (k > 0 && c[2] + k <= z1) visit(index(x, y, c[2] + k), index(x, y, c[2] + k) + 1, p, t, boxOk, n);
+          }
+        }
+      // Distance from p to the nearest face of the visited block that has cells beyond it,
+      // and whether the block holds the whole box.
+      double reach = INFINITY;
+      bool holdsBox = true;
+      for (int a = 0; a < 3; ++a) {
+        const double at = p.data()[a];
+        const double lowFace = origin_[a] + double(c[a] - k) * cell_, highFace = origin_[a] + double(c[a] + k + 1) * cell_;
+        if (c[a] - k > 0) reach = std::min(reach, at - lowFace), holdsBox = holdsBox && at - t >= lowFace;
+        if (c[a] + k < dims_[a] - 1) reach = std::min(reach, highFace - at), holdsBox = holdsBox && at + t <= highFace;
+      }
+      if (reach == INFINITY) break;
+      if (int32_t(best_.size()) == n) {
+        const Best& worst = best_.back();
+        if (reach > 0 && reach * reach > double(worst.s) && (!worst.outside || holdsBox)) break;
+      }
+    }
+    out.clear();
+    for (const Best& b : best_) out.push_back(b.index);
+  }
+
+ private:
+  struct Entry {
+    float x, y, z;
+    int32_t index;
+  };
+  struct Best {
+    bool outside;
+    float s;
+    int32_t index;
+    bool operator<(const Best& o) const { return outside != o.outside ? !outside : s < o.s; }
+  };
+
+  void visit(uint32_t first, uint32_t last, const v& p, float t, bool boxOk, int32_t n) const {
+    for (uint32_t e = start_[first]; e < start_[last]; ++e) {
+      const v k(entries_[e].x, entries_[e].y, entries_[e].z);
+      const Best b{!(boxOk && inBox(k, p, t)), squared(k, p), entries_[e].index};
+      if (int32_t(best_.size()) == n) {
+        if (!(b < best_.back())) continue;
+        best_.pop_back();
+      }
+      best_.insert(std::upper_bound(best_.begin(), best_.end(), b), b);
+    }
+  }
+  void cellCoords(const v& p, int c[3]) const {
+    for (int a = 0; a < 3; ++a)
+      c[a] = int(std::min(double(dims_[a] - 1), std::max(0.0, (double(p.data()[a]) - origin_[a]) * inverse_)));
+  }
+  int64_t index(int x, int y, int z) const { return (int64_t(x) * dims_[1] + y) * dims_[2] + z; }
+
+  double origin_[3], cell_, inverse_;
+  int dims_[3];
+  std::vector<uint32_t> start_;
+  std::unique_ptr<Entry[]> entries_;
+  mutable std::vector<Best> best_;
+};
+
+void gridNearest(const Cloud& cloud, float t, int32_t n, std::vector<Vi>& result) {
+  const RingGrid grid(cloud.candidates);
+  result.resize(cloud.queries.size());
+  for (std::size_t q = 0; q < cloud.queries.size(); ++q) grid.query(cloud.queries[q], t, n, result[q]);
+}
+
+int32_t libraryNearest(const Cloud& cloud, float tolerance, int32_t n, std::vector<Vi>& result) {
   return ΔΔ寻找最近距离几个元素LIB(&n, &tolerance, false, nullptr, nullptr, cloud.queries, cloud.candidates, result);
 }
 
-void BM_NearestLibrary(benchmark::State& state) {
-  const Regime& regime = kRegimes[state.range(0)];
-  const Cloud& cloud = cloudOf(regime.candidates, regime.queries);
-  std::vector<Vi> result;
-  for (auto _ : state) benchmark::DoNotOptimize(libraryNearest(cloud, regime.tolerance, result));
-  state.SetLabel(regime.name);
-}
-
-void BM_NearestNanoflann(benchmark::State& state) {
-  const Regime& regime = kRegimes[state.range(0)];
+// One timed search per iteration: `search(cloud, tolerance, N, result)`.
+template <class Search>
+void timeNearest(benchmark::State& state, Search search) {
+  const Regime& regime = regimeList()[std::size_t(state.range(0))];
   const Cloud& cloud = cloudOf(regime.candidates, regime.queries);
   std::vector<Vi> result;
   for (auto _ : state) {
-    nanoflannNearest(cloud, result);
+    search(cloud, regime.tolerance, regime.count, result);
     benchmark::DoNotOptimize(result.data());
   }
   state.SetLabel(regime.name);
 }
 
-void regimes(benchmark::internal::Benchmark* b) {
-  for (std::size_t r = 0; r < std::size(kRegimes); ++r) b->Arg(static_cast<int64_t>(r));
-}
+void BM_NearestLibrary(benchmark::State& state) { timeNearest(state, libraryNearest); }
+void BM_NearestNanoflann(benchmark::State& state) { timeNearest(state, nanoflannNearest); }
+void BM_NearestGrid(benchmark::State& state) { timeNearest(state, gridNearest); }
+
 
 // ---- Nearest faces ----------------------------------------------------------------------
 
@@ -220,19 +391,33 @@ void sides(benchmark::internal::Benchmark* b) {
 
 // ---- Checks and tables ------------------------------------------------------------------
 
+// Entries as sets, for comparing with the peers.
+std::vector<Vi> sorted(std::vector<Vi> entries) {
+  for (Vi& e : entries) {
+    e.erase(std::remove(e.begin(), e.end(), -1), e.end());
+    std::sort(e.begin(), e.end());
+  }
+  return entries;
+}
+
 std::string checks() {
   std::ostringstream out;
-  // The library against the plain two-pass scan, on a cloud small enough for the scan.
+  // The library against the plain two-pass scan, and the peers' sets against the library's,
+  // on a cloud small enough for the scan.
   const Cloud& small = cloudOf(20000, 256);
-  bool same = true;
-  for (const float t : {1.5f, 0.3f, 0.05f, 1.0e7f}) {
-    std::vector<Vi> expected, actual;
-    int32_t n = kCount;
-    kovra::test::referenceNearestSeveral(n, t, false, nullptr, nullptr, small.queries, small.candidates, expected);
-    libraryNearest(small, t, actual);
-    same = same && expected == actual;
-  }
-  out << "N-nearest identical to the plain scan (256 x 20 000, every regime): " << (same ? "yes" : "NO") << "\n";
+  bool same = true, sameSets = true;
+  for (const int32_t n : kCounts)
+    for (const Tolerance& t : kTolerances) {
+      std::vector<Vi> expected, actual, kd, grid;
+      kovra::test::referenceNearestSeveral(n, t.t, false, nullptr, nullptr, small.queries, small.candidates, expected);
+      libraryNearest(small, t.t, n, actual);
+      nanoflannNearest(small, t.t, n, kd);
+      gridNearest(small, t.t, n, grid);
+      same = same && expected == actual;
+      sameSets = sameSets && sorted(actual) == sorted(kd) && sorted(actual) == sorted(grid);
+    }
+  out << "N-nearest identical to the plain scan (256 x 20 000, N 8 and 64, every tolerance): " << (same ? "yes" : "NO")
+      << "\nnanoflann and the grid give the library's index sets there: " << (sameSets ? "yes" : "NO") << "\n";
   FaceGrid& grid = gridOf(100);
   std::vector<int32_t> a(kLinePoints, -1), b(kLinePoints, -1);
   const bool failedA = libraryFaces(grid, kLinePoints, a.data());
@@ -247,14 +432,18 @@ void tables(const std::map<std::string, double>& times, std::ostream& out) {
     const auto it = times.find(name);
     return it != times.end() ? it->second : 0.0;
   };
-  out << "\nN-nearest, N = 8: library / nanoflann (build + query), real time; at most 1 in the box\n"
-         "regimes, at most 2 with few or no candidates in the box\n";
-  for (std::size_t r = 0; r < std::size(kRegimes); ++r) {
+  out << "\nN-nearest (build + query), real time; goal: library / nanoflann (leaf 32) <= 1 and\n"
+         "library / grid ring search <= 1.5\n";
+  for (std::size_t r = 0; r < regimeList().size(); ++r) {
     const double lib = timeOf("BM_NearestLibrary/" + std::to_string(r));
-    const double peer = timeOf("BM_NearestNanoflann/" + std::to_string(r));
-    if (lib > 0 && peer > 0)
-      out << "  " << kRegimes[r].name << ": library " << lib << " ms, nanoflann " << peer << " ms, ratio " << lib / peer
+    const double kd = timeOf("BM_NearestNanoflann/" + std::to_string(r));
+    const double grid = timeOf("BM_NearestGrid/" + std::to_string(r));
+    if (lib > 0 && kd > 0 && grid > 0) {
+      const bool met = lib / kd <= 1.0 && lib / grid <= 1.5;
+      out << "  " << regimeList()[r].name << ": library " << lib << " ms, nanoflann " << kd << " ms, grid " << grid
+          << " ms; ratios " << lib / kd << " (goal <= 1), " << lib / grid << " (goal <= 1.5): " << (met ? "met" : "NOT met")
           << "\n";
+    }
   }
   out << "\nGetShortestFacesF, 10 000 points: straightforward / library (the straightforward time\n"
          "scaled from the points it was timed on), and the per-call index (a call of 8 points) / the\n"
@@ -279,8 +468,6 @@ void tables(const std::map<std::string, double>& times, std::ostream& out) {
 
 }  // namespace
 
-BENCHMARK(BM_NearestLibrary)->Apply(regimes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NearestNanoflann)->Apply(regimes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacesLibrary)->Apply(sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacesStraightforward)->Apply(sides)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FacesIndex)->Apply(sides)->Unit(benchmark::kMillisecond);
@@ -290,6 +477,14 @@ BENCHMARK(BM_FaceBulkPass)->Apply(sides)->Unit(benchmark::kMillisecond);
 // The report goes to the original standard output; the library's console (the bulk pass
 // prints on every call) to /dev/null.
 int main(int argc, char** argv) {
+  // The three sides of each N-nearest row run one after the other, so that a change in the
+  // machine's load falls on a row's sides alike.
+  for (std::size_t r = 0; r < regimeList().size(); ++r) {
+    const int64_t row = static_cast<int64_t>(r);
+    benchmark::RegisterBenchmark("BM_NearestLibrary", BM_NearestLibrary)->Arg(row)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_NearestNanoflann", BM_NearestNanoflann)->Arg(row)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_NearestGrid", BM_NearestGrid)->Arg(row)->Unit(benchmark::kMillisecond);
+  }
   return kovra::bench::runWithTable(argc, argv, checks, [](std::ostream& out, kovra::bench::RatioReporter& reporter) {
     tables(reporter.times, out);
   });

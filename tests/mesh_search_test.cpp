@@ -147,8 +147,11 @@ TEST(MeshNearestSeveral, WorldSpaceUsesEachSidesMatrix) {
 // bound of 1 000 000 keeps far candidates out until a near one comes; a flat line; a cloud
 // whose highest corner is the origin, searched from there, with candidate 0 at the far corner
 // (the grid's last cell ends its entries: anything read past them must never count, and would
-// look like candidate 0 at the origin). A few coordinates are NaN or infinite.
-enum class Shape { Lattice, Continuous, SortedByX, NearerEachTime, Coincident, FarClusters, Line, BelowOrigin };
+// look like candidate 0 at the origin); a dense cloud whose tolerance boxes hold hundreds to
+// all of the candidates, searched only as far as the farthest slot; a cloud whose second
+// run of 64 candidates is all NaN (a run with no grid). A few coordinates are NaN or
+// infinite.
+enum class Shape { Lattice, Continuous, SortedByX, NearerEachTime, Coincident, FarClusters, Line, BelowOrigin, Dense, NanRun };
 
 struct Cloud {
   Vv candidates, queries;
@@ -169,6 +172,7 @@ Cloud makeCloud(Shape shape, int candidates, int queries, std::mt19937& random) 
     switch (shape) {
       case Shape::Lattice: cloud.candidates.push_back(around(5.0f, 1.0f)); break;
       case Shape::Continuous:
+      case Shape::NanRun:
       case Shape::SortedByX:
       case Shape::NearerEachTime: cloud.candidates.push_back(around(14.0f, 0.0f)); break;
       case Shape::Coincident: cloud.candidates.emplace_back(1.0f, 2.0f, 3.0f); break;
@@ -184,6 +188,7 @@ Cloud makeCloud(Shape shape, int candidates, int queries, std::mt19937& random) 
         cloud.candidates.push_back(i == 0 ? v(-10.0f, -10.0f, -10.0f) : v(p.x - 5.0f, p.y - 5.0f, p.z - 5.0f));
         break;
       }
+      case Shape::Dense: cloud.candidates.push_back(around(2.0f, 0.0f)); break;
     }
   }
   for (int i = 0; i < queries; ++i) {
@@ -201,6 +206,8 @@ Cloud makeCloud(Shape shape, int candidates, int queries, std::mt19937& random) 
     std::sort(cloud.candidates.begin(), cloud.candidates.end(),
               [&distanceTo](const v& a, const v& b) { return distanceTo(a) > distanceTo(b); });
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  if (shape == Shape::NanRun)
+    for (std::size_t i = 64; i < 128; ++i) cloud.candidates[i].x = nan;
   cloud.candidates[3].y = nan;
   cloud.candidates[7].x = inf;
   cloud.candidates[cloud.candidates.size() - 2].z = -inf;
@@ -224,8 +231,14 @@ TEST(MeshNearestSeveral, MatchesThePlainScanOnAdversarialClouds) {
       {"far clusters", Shape::FarClusters, 900, 28},
       {"line", Shape::Line, 1200, 30},
       {"below the origin", Shape::BelowOrigin, 2500, 12},
+      {"dense", Shape::Dense, 4000, 24},
+      // Enough query points for the grid of every candidate, which small boxes are read from.
+      {"lattice, many queries", Shape::Lattice, 600, 100},
+      {"continuous, many queries", Shape::Continuous, 800, 120},
+      {"a run of NaN", Shape::NanRun, 1500, 12},
   };
-  const int32_t counts[] = {1, 3, 8, 12, 17, 40};  // 12: a pass of 9 to 16 members
+  // 12, 17, 40, 100: passes of members not a power of two; 64: a full tree of members.
+  const int32_t counts[] = {1, 3, 8, 12, 17, 40, 64, 100};
   const float inf = std::numeric_limits<float>::infinity();
   // 1: on the lattice, box corners lie exactly at the box's largest squared distance, 3.
   const float tolerances[] = {0.0f, -0.0f, 0.75f, 1.0f, 2.5f, 1.0e7f, inf, std::nanf(""), -1.0f};
@@ -249,6 +262,60 @@ TEST(MeshNearestSeveral, MatchesThePlainScanOnAdversarialClouds) {
             ASSERT_EQ(actual[q], expected[q]) << config.what << ", n " << n << ", t " << t << ", world " << world
                                               << ", query " << q;
         }
+  }
+}
+
+// A candidate on the query point counts at the coincident distance 0.00001, so a later one
+// nearer than that (a square root below it) still replaces it, and one on the point does
+// not replace a nearer one. Far filler makes the list long enough for the index.
+TEST(MeshNearestSeveral, CoincidentDistanceAgainstNearerCandidates) {
+  const v q(1.0f, 2.0f, 3.0f), near(1.000001f, 2.0f, 3.0f);
+  struct Case {
+    const char* what;
+    std::size_t onPoint, nearer;  // list positions
+    Vi expected;
+  };
+  const Case cases[] = {
+      {"the nearer one comes later and replaces the one on the point", 100, 200, Vi{200}},
+      {"the one on the point comes later and replaces nothing", 200, 100, Vi{100}},
+  };
+  for (const Case& c : cases) {
+    Vv candidates(300, v(50.0f, 50.0f, 50.0f));
+    for (std::size_t i = 0; i < candidates.size(); ++i) candidates[i].x += static_cast<float>(i);
+    candidates[c.onPoint] = q;
+    candidates[c.nearer] = near;
+    const Vv queries{q, q};
+    std::vector<Vi> expected;
+    kovra::test::referenceNearestSeveral(1, 1.0f, false, nullptr, nullptr, queries, candidates, expected);
+    ASSERT_EQ(expected[0], c.expected) << c.what;  // the fixture shows the rule
+    const std::vector<Vi> actual = nearestSeveral(1, 1.0f, queries, candidates);
+    EXPECT_EQ(actual, expected) << c.what;
+  }
+}
+
+// A run whose finds crowd into a few list positions: candidates 2048 .. 4095 lie far off but
+// for 2048, 4095 and 3000 .. 3099, which lie near the query point, spread over several
+// cells, behind a first 2048 farther than those but nearer than the rest. Their positions
+// fill a few of the buckets they are ordered by, each more than a bucket sorted by
+// insertion holds.
+TEST(MeshNearestSeveral, FindsCrowdedInListPositions) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  auto at = [&random, &unit](float radius) {
+    v p(unit(random), unit(random), unit(random));
+    const float length = std::hypot(p.x, p.y, p.z) + 1e-3f;
+    return v(p.x * radius / length, p.y * radius / length, p.z * radius / length);
+  };
+  Vv candidates;
+  for (int i = 0; i < 4096; ++i) {
+    const bool near = i == 2048 || i == 4095 || (i >= 3000 && i < 3100);
+    candidates.push_back(i < 2048 ? at(300.0f + 100.0f * unit(random)) : near ? at(80.0f * std::fabs(unit(random))) : at(550.0f));
+  }
+  const Vv queries{v(0, 0, 0), v(1, -1, 0.5f)};
+  for (const int32_t n : {40, 150}) {
+    std::vector<Vi> expected;
+    kovra::test::referenceNearestSeveral(n, 1.0e7f, false, nullptr, nullptr, queries, candidates, expected);
+    EXPECT_EQ(nearestSeveral(n, 1.0e7f, queries, candidates), expected) << "n " << n;
   }
 }
 

@@ -3,10 +3,14 @@
 //
 // The N-nearest search keeps the slot behaviour of the plain two-pass scan exactly: slots
 // fill in list order, a nearer candidate replaces the farthest slot, and the bounds E and B
-// move as that scan moves them. What differs is which candidates are looked at: each pass
-// still runs over its candidates in list order, but in runs of growing length, each with a
-// grid built once per call, and in each run only the cells within the tolerance box and
-// the farthest slot's distance (see offerStream).
+// move as that scan moves them. What differs is which candidates are looked at: a candidate
+// can only enter the slots while it is nearer than the farthest slot, so each pass runs over
+// its candidates in list order, but in runs of doubling length, each with its own grid (all
+// filled by one counting sort per call), and in each run reads only the cells within the
+// tolerance box and the farthest slot's distance at the run's start, however many
+// candidates the box holds (see offerStream). Only the few found there are replayed. When
+// many query points share the call, a box of a few candidates is read from one more grid,
+// of every candidate, in one search (see offerSmallBox).
 //
 // The nearest face of a line point is an order-free minimum (smallest distance, then lowest
 // face index), so a grid of the face centres, searched ring by ring outward from the point,
@@ -91,6 +95,28 @@ float skipFrom(float bound) {
   return kInfinity;
 }
 
+// Squared distances at or above this have a distance at or above the coincident one.
+const float kCoincidentSquared = skipFrom(kCoincidentDistance);
+
+// A buffer that grows as asked; throws std::bad_alloc.
+template <class T>
+class Room {
+ public:
+  T* room(std::size_t size) {
+    if (buffer_.size() < size) buffer_.resize(std::max(2 * buffer_.size(), size));
+    return buffer_.data();
+  }
+
+ private:
+  std::vector<T> buffer_;
+};
+
+// Candidates found near one query point: squared distance and list position.
+struct Near {
+  float s;
+  int32_t index;
+};
+
 // ---- Slots of one query point -----------------------------------------------------------
 
 // The N slots of one query point (distance and candidate index, -1.0 / -1 while empty) and
@@ -102,9 +128,16 @@ float skipFrom(float bound) {
 // The farthest member is the one a scan from slot to slot with a running maximum starting
 // at -10 finds when it takes every slot whose distance is >= the maximum: the largest
 // distance, the last slot of equal ones, and a NaN slot never (the scan then finds none
-// when all are NaN, and a maximum of -10 beats no distance). A pass of a few members finds
-// it as the largest of one key per member (see keyOf); with more members a heap orders
-// them the same way: NaN below everything, then by distance, then by slot number.
+// when all are NaN, and a maximum of -10 beats no distance). The pass finds it as the
+// largest of one key per member (see keyOf), kept in a tournament tree over the members: a
+// replacement updates one leaf and the maxima above it.
+//
+// Once the bound is at or above the farthest member's distance W (or no member is the
+// farthest), it stays there: a replacement sets it to the old W, at or above the new one,
+// and a candidate that replaces nothing sets it to its own d >= W. From then on the bound
+// decides nothing (a candidate with d < W passes it), so the pass tracks only W: a
+// candidate is taken exactly when d < W. Before that (members farther than the starting
+// bound) the bound is kept as the scan keeps it.
 class Slots {
  public:
   std::vector<float> distance;
@@ -120,119 +153,185 @@ class Slots {
     members_ = &members;
     filled_ = 0;
     full_ = false;
+    boundFree_ = false;
     bound_ = kSearchBound;
-    skipFrom_ = skipFrom(bound_);
-    worstAt_ = -1;
-    std::fill(std::begin(keys_), std::end(keys_), uint64_t{0});
-    heap_.clear();
+    want_ = kInfinity;
+    leaves_ = 1;
+    while (leaves_ < members.size()) leaves_ *= 2;
+    tree_.assign(2 * leaves_, uint64_t{0});
+    squared_.resize(members.size());
   }
 
   // Distance of the farthest member: infinity while members are empty, NaN when every
   // member is NaN (then nothing more is taken). It never grows during a pass.
-  float farthest() const { return full_ ? distanceOf(farthestSlot()) : kInfinity; }
+  float farthest() const { return full_ ? farthest_ : kInfinity; }
   bool filled() const { return full_; }
+  // Once filled, a squared distance at or above this is never taken (skipFrom of the
+  // farthest member's distance); no candidate at the farthest distance or beyond is either.
+  float nearerThan() const { return !full_ ? kInfinity : boundFree_ ? want_ : skipFrom(farthest_); }
 
   // Offers candidate j at squared distance s to the pass. The test that turns most offers
-  // away stands apart, small enough to be inlined into the scans.
+  // away stands apart, small enough to be inlined into the loops.
   void offer(int32_t j, float s) {
     if (wants(s)) take(j, s);
   }
   // False for a squared distance that offer would turn away at once.
-  bool wants(float s) const { return !full_ || s < skipFrom_; }
+  bool wants(float s) const { return !full_ || s < want_; }
+
+  // Offers finds[0 .. count - 1] in that order: the same as offering each. Once only the
+  // farthest member's distance W decides, the distances of the rest are taken four at a
+  // time and the loop stops only at those below W (`room`: count + 3 floats).
+  void offerAll(const Near* finds, std::ptrdiff_t count, float* room) {
+    std::ptrdiff_t i = 0;
+    for (; i < count && !boundFree_; ++i) offer(finds[i].index, finds[i].s);
+    if (i == count) return;
+    distancesOf(finds, i, count, room);
+    for (i = nextBelow(room, i, count, farthest_); i < count; i = nextBelow(room, i + 1, count, farthest_))
+      replaceFarthest(finds[i].index, finds[i].s, room[i]);
+  }
 
  private:
-  static constexpr std::size_t kScannedMembers = 16;
-
   void take(int32_t j, float s) {
     if (!full_) {
-      const std::size_t at = filled_++;
-      const int32_t slot = (*members_)[at];
-      distance[slot] = distanceFromSquared(s);
-      index[slot] = j;
-      if (at < kScannedMembers) keys_[at] = keyOf(distance[slot], at);
-      if (filled_ == members_->size()) {
-        full_ = true;
-        if (members_->size() <= kScannedMembers) {
-          worstAt_ = scanFarthest();
-        } else {
-          heap_.assign(members_->begin(), members_->end());
-          std::make_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
-        }
-      }
+      fill(j, s);
       return;
     }
     const float d = distanceFromSquared(s);
+    if (boundFree_) {
+      if (farthest_ > d) replaceFarthest(j, s, d);
+      return;
+    }
     if (!(bound_ > d)) return;
     bound_ = d;
-    const int32_t worst = farthestSlot();
-    const float farthest = distanceOf(worst);
-    if (farthest > d) {
-      if (heap_.empty()) {
-        distance[worst] = d;
-        index[worst] = j;
-        keys_[worstAt_] = keyOf(d, static_cast<std::size_t>(worstAt_));
-        worstAt_ = scanFarthest();
-      } else {
-        std::pop_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
-        distance[worst] = d;
-        index[worst] = j;
-        std::push_heap(heap_.begin(), heap_.end(), Nearer{distance.data()});
-      }
-      bound_ = farthest;
+    if (farthest_ > d) {
+      const float old = farthest_;
+      replaceFarthest(j, s, d);
+      bound_ = old;
     }
-    skipFrom_ = skipFrom(bound_);
+    settle();
   }
 
-  // Heap order: a below b when a is nearer, or equally far at a lower slot number.
-  struct Nearer {
-    const float* distance;
-    static float key(float d) { return std::isnan(d) ? -kInfinity : d; }
-    bool operator()(int32_t a, int32_t b) const {
-      const float ka = key(distance[a]), kb = key(distance[b]);
-      return ka < kb || (ka == kb && a < b);
-    }
-  };
+  void fill(int32_t j, float s) {
+    const std::size_t at = filled_++;
+    const int32_t slot = (*members_)[at];
+    distance[slot] = distanceFromSquared(s);
+    index[slot] = j;
+    squared_[at] = s;
+    tree_[leaves_ + at] = keyOf(distance[slot], at);
+    if (filled_ < members_->size()) return;
+    full_ = true;
+    for (std::size_t node = leaves_; node-- > 1;) tree_[node] = std::max(tree_[2 * node], tree_[2 * node + 1]);
+    root_ = tree_[1];
+    farthest_ = farthestDistance();
+    settle();
+  }
 
-  // A pass of a few members keeps a key per member: the bits of its distance (0 for NaN)
-  // above its position among the members. No distance is 0 or below (the coincident
-  // distance stands in for 0), so the bits of the others are above 0 and order as the
-  // distances do: the largest key is the largest distance, and of equal ones the last
-  // member, which is the plain scan's farthest.
+  // The farthest member takes candidate j at squared distance s, distance d (< its own).
+  void replaceFarthest(int32_t j, float s, float d) {
+    const std::size_t at = root_ & 0xffffffffu;
+    const int32_t worst = (*members_)[at];
+    distance[worst] = d;
+    index[worst] = j;
+    squared_[at] = s;
+    // The maxima on the path up, each of the new key so far and the sibling's, kept in a
+    // register on the way (the siblings are not on the path).
+    std::size_t node = leaves_ + at;
+    uint64_t key = keyOf(d, at);
+    tree_[node] = key;
+    for (; node > 1; node /= 2) {
+      key = std::max(key, tree_[node ^ 1]);
+      tree_[node / 2] = key;
+    }
+    root_ = key;
+    farthest_ = farthestDistance();
+    if (boundFree_) want_ = farthestSquared();
+  }
+
+  // distanceFromSquared of finds[first .. last - 1] into d[first ..], and +infinity in the
+  // three places past them.
+  static void distancesOf(const Near* finds, std::ptrdiff_t first, std::ptrdiff_t last, float* d) {
+    std::ptrdiff_t i = first;
+#ifdef KOVRA_NEAREST_SSE2
+    const __m128 zero = _mm_setzero_ps(), coincident = _mm_set1_ps(kCoincidentDistance);
+    for (; i + 4 <= last; i += 4) {
+      const __m128 a = _mm_loadu_ps(&finds[i].s), b = _mm_loadu_ps(&finds[i + 2].s);  // (s, index) pairs
+      const __m128 s = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+      const __m128 atZero = _mm_cmpeq_ps(s, zero);
+      _mm_storeu_ps(d + i, _mm_or_ps(_mm_and_ps(atZero, coincident), _mm_andnot_ps(atZero, _mm_sqrt_ps(s))));
+    }
+#endif
+    for (; i < last; ++i) d[i] = distanceFromSquared(finds[i].s);
+    std::fill(d + last, d + last + 3, kInfinity);
+  }
+
+  // The first k >= i below `w` among d[i .. last - 1], or last (d[last .. last + 2] are
+  // +infinity, not below any w).
+  static std::ptrdiff_t nextBelow(const float* d, std::ptrdiff_t i, std::ptrdiff_t last, float w) {
+#ifdef KOVRA_NEAREST_SSE2
+    const __m128 bound = _mm_set1_ps(w);
+    for (; i < last; i += 4) {
+      const int below = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(d + i), bound));
+      if (below != 0) return std::min(last, i + lowestBit(below));
+    }
+    return last;
+#else
+    while (i < last && !(d[i] < w)) ++i;
+    return i;
+#endif
+  }
+
+  static std::ptrdiff_t lowestBit(int mask) {
+    std::ptrdiff_t bit = 0;
+    while ((mask & 1) == 0) mask >>= 1, ++bit;
+    return bit;
+  }
+
+  // Drops the bound once it can decide nothing more; the squared distances wanted next.
+  void settle() {
+    boundFree_ = !(bound_ < farthest_);
+    want_ = boundFree_ ? farthestSquared() : skipFrom(bound_);
+  }
+
+  // Without the bound, the squared distances wanted: those below the farthest member's own
+  // (a square root at or above its distance is not below it). A member at the coincident
+  // distance (from 0) is beaten only by a square root below that; NaN when no member is
+  // the farthest (nothing is taken).
+  float farthestSquared() const {
+    if (root_ >> 32 == 0) return std::nanf("");
+    const float s = squared_[static_cast<std::size_t>(root_ & 0xffffffffu)];
+    return s == 0.0f ? kCoincidentSquared : s;
+  }
+
+  // A key per member: the bits of its distance (0 for NaN) above its position among the
+  // members. No distance is 0 or below (the coincident distance stands in for 0), so the
+  // bits of the others are above 0 and order as the distances do: the largest key is the
+  // largest distance, and of equal ones the last member, which is the plain scan's farthest.
   static uint64_t keyOf(float d, std::size_t at) {
     uint32_t bits;
     std::memcpy(&bits, &d, sizeof bits);
     return uint64_t{d == d ? bits : 0u} << 32 | at;
   }
 
-  // The plain scan's farthest member, by its position; -1 when every member is NaN. The keys
-  // past the members are 0, below every other.
-  int32_t scanFarthest() const {
-    const std::size_t width = members_->size() <= 8 ? 8 : kScannedMembers;
-    uint64_t most = 0;
-    for (std::size_t i = 0; i < width; ++i) most = std::max(most, keys_[i]);
-    return most >> 32 != 0 ? static_cast<int32_t>(most & 0xffffffffu) : -1;
+  // The farthest member's distance, from the bits of its key at the root; NaN when every
+  // member is NaN (the leaves past the members are 0, below every other key).
+  float farthestDistance() const {
+    const uint32_t bits = static_cast<uint32_t>(root_ >> 32);
+    float d;
+    std::memcpy(&d, &bits, sizeof d);
+    return bits != 0 ? d : std::nanf("");
   }
-
-  int32_t farthestSlot() const {
-    if (!heap_.empty()) return heap_.front();
-    return worstAt_ >= 0 ? (*members_)[static_cast<std::size_t>(worstAt_)] : -1;
-  }
-  float distanceOf(int32_t slot) const { return slot >= 0 ? distance[slot] : std::nanf(""); }
 
   const std::vector<int32_t>* members_ = nullptr;
   std::size_t filled_ = 0;
   bool full_ = false;
+  bool boundFree_ = false;  // the bound can no longer decide anything
   float bound_ = kSearchBound;
-  float skipFrom_ = kInfinity;
-  uint64_t keys_[kScannedMembers] = {};  // while the members are few
-  int32_t worstAt_ = -1;                 // the farthest one's position
-  std::vector<int32_t> heap_;
-};
-
-// Candidates found near one query point: squared distance and list position.
-struct Near {
-  float s;
-  int32_t index;
+  float farthest_ = kInfinity;  // distance of the farthest member, NaN when none is
+  float want_ = kInfinity;      // squared distances below this are taken or tried
+  std::size_t leaves_ = 1;      // members, rounded up to a power of two
+  std::vector<uint64_t> tree_;  // node n: the largest key below it; leaves from leaves_
+  uint64_t root_ = 0;           // tree_[1], once the members are filled
+  std::vector<float> squared_;  // each member's squared distance
 };
 
 // A growing list of finds that also hands out room past its end, so that a loop can write
@@ -249,14 +348,7 @@ class Finds {
   // Keeps the first n entries of the room.
   void keep(std::size_t n) { size_ += n; }
   void push(const Near& n) { *room(1) = n, keep(1); }
-  // Keeps only the finds for which keep(find) holds, in their order.
-  template <class Keep>
-  void keepOnly(Keep keep) {
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < size_; ++i)
-      if (keep(buffer_[i])) buffer_[kept++] = buffer_[i];
-    size_ = kept;
-  }
+  std::size_t size() const { return size_; }
   Near* begin() { return buffer_.data(); }
   Near* end() { return buffer_.data() + size_; }
 
@@ -268,7 +360,7 @@ class Finds {
 constexpr double kEntriesPerCell = 2.0;  // candidates per cell of the N-nearest grids
 constexpr double kCentresPerCell = 8.0;  // face centres per cell (few points search them)
 
-// ---- Uniform grid of points -------------------------------------------------------------
+// ---- Uniform grids of points ------------------------------------------------------------
 
 // Cells per axis, inclusive ranges.
 struct CellBox {
@@ -294,73 +386,38 @@ struct Bounds : FiniteBox {
   }
 };
 
-// A uniform grid over the finite points of a list, built by a counting sort: each cell's
-// entries lie together, in ascending list order. The cell size aims at `perCell` entries
-// per cell over the points' bounding box and stays far above the rounding of the cell
-// arithmetic (done in double), so that a point lies in the cell its coordinates name up to
-// a small fraction of a cell. Entries keep their point's coordinates (for grids searched by
-// many points: no trip to the list), or only its index, the coordinates read back from the
-// list (for grids searched by few: less memory to fill).
-class PointGrid {
+// The cells of a uniform grid over the bounding box of some finite points. The cell size
+// aims at a number of cells and stays far above the rounding of the cell arithmetic (done
+// in double), so that a point lies in the cell its coordinates name up to a small fraction
+// of a cell.
+class CellLayout {
  public:
-  enum class Keeps { Positions, Indices };
-  struct Entry {
-    float x, y, z;
-    int32_t index;
-  };
-
-  // Entry j of `points` gets the index base + j; `points` must outlive the grid when it
-  // keeps indices. False when no point is finite. Throws std::bad_alloc.
-  bool build(const Point* points, std::size_t count, double perCell, Keeps keeps, int32_t base = 0) {
-    Bounds bounds;
-    for (std::size_t j = 0; j < count; ++j) bounds.add(points[j]);
-    return build(points, count, perCell, keeps, base, bounds);
-  }
-
-  bool build(const Point* points, std::size_t count, double perCell, Keeps keeps, int32_t base,
-             const Bounds& bounds) {
-    if (bounds.finiteCount() == 0) return false;
-    points_ = points;
-    base_ = base;
+  // As small a cell as keeps the cell count at `targetCells` or below, and at least 1e-6
+  // of the largest coordinate (and 1e-15) so that rounding stays a small part of a cell.
+  void choose(const Bounds& bounds, double targetCells) {
     const double lo[3] = {bounds.lo[0], bounds.lo[1], bounds.lo[2]}, hi[3] = {bounds.hi[0], bounds.hi[1], bounds.hi[2]};
-    chooseCells(lo, hi, bounds.largest(), std::max(1.0, static_cast<double>(bounds.finiteCount()) / perCell));
-
-    // Counts per cell, then each cell's end; filled from the back, each cell then starts
-    // where its count began and keeps its entries in list order. A point not finite gets
-    // the cell past the last: counted in the slot that then takes the total, never placed.
-    const std::size_t cells = static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]);
-    start_.assign(cells + 1, 0);
-    std::unique_ptr<uint32_t[]> cellOfPoint(new uint32_t[count]);
-    for (std::size_t j = 0; j < count; ++j) {
-      const uint32_t cell = cellOrNone(points[j], static_cast<uint32_t>(cells));
-      cellOfPoint[j] = cell;
-      ++start_[cell];
-    }
-    for (std::size_t c = 1; c < cells; ++c) start_[c] += start_[c - 1];
-    start_[cells] = static_cast<uint32_t>(bounds.finiteCount());
-    size_ = bounds.finiteCount();
-    auto place = [this, &cellOfPoint, count, cells](auto put) {
-      for (std::size_t j = count; j-- > 0;) {
-        const uint32_t cell = cellOfPoint[j];
-        if (cell != cells) put(--start_[cell], j);
-      }
+    auto cellsFor = [&lo, &hi](double size) {
+      double cells = 1.0;
+      for (int axis = 0; axis < 3; ++axis) cells *= std::floor((hi[axis] - lo[axis]) / size) + 1.0;
+      return cells;
     };
-    if (keeps == Keeps::Positions) {
-      entries_.reset(new Entry[size_ + kEntryPadding]);
-      std::fill(entries_.get() + size_, entries_.get() + size_ + kEntryPadding, Entry{});  // read by collectNear
-      place([this, points, base](uint32_t at, std::size_t j) {
-        entries_[at] = {points[j].x, points[j].y, points[j].z, base + static_cast<int32_t>(j)};
-      });
-    } else {
-      indices_.reset(new int32_t[size_]);
-      place([this, base](uint32_t at, std::size_t j) { indices_[at] = base + static_cast<int32_t>(j); });
+    const double smallest = std::max(bounds.largest() * 1.0e-6, 1.0e-15);
+    double size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], smallest});
+    while (size * 0.5 >= smallest && cellsFor(size * 0.5) <= targetCells) size *= 0.5;
+    while (size * 0.9 >= smallest && cellsFor(size * 0.9) <= targetCells) size *= 0.9;
+    cell_ = size;
+    inverseCell_ = 1.0 / size;
+    for (int axis = 0; axis < 3; ++axis) {
+      origin_[axis] = lo[axis];
+      dims_[axis] = static_cast<int64_t>(std::floor((hi[axis] - lo[axis]) / cell_)) + 1;
+      top_[axis] = static_cast<double>(dims_[axis] - 1);
     }
-    return true;
   }
 
-  std::size_t size() const { return size_; }
+  std::size_t cells() const { return static_cast<std::size_t>(dims_[0] * dims_[1] * dims_[2]); }
   double cell() const { return cell_; }
   CellBox all() const { return {{0, 0, 0}, {dims_[0] - 1, dims_[1] - 1, dims_[2] - 1}}; }
+  int64_t index(int64_t ix, int64_t iy, int64_t iz) const { return (ix * dims_[1] + iy) * dims_[2] + iz; }
 
   // The cell of point p, not clamped to the grid; false for a point too far off to count
   // cells to (or not finite).
@@ -382,85 +439,109 @@ class PointGrid {
       const double slack = (std::fabs(c[axis]) + t + std::fabs(origin_[axis])) * 1.0e-6 + cell_ * 1.0e-3;
       // Cell coordinates not yet rounded down: floor(x) >= 0 is x >= 0, floor(x) <= top is
       // x < top + 1, and between 0 and top the conversion rounds down (no floor needed).
-      const double first = (c[axis] - t - slack - origin_[axis]) / cell_;
-      const double last = (c[axis] + t + slack - origin_[axis]) / cell_;
-      const double top = static_cast<double>(dims_[axis] - 1);
-      if (!(last >= 0.0 && first < top + 1.0)) return false;
+      const double first = (c[axis] - t - slack - origin_[axis]) * inverseCell_;
+      const double last = (c[axis] + t + slack - origin_[axis]) * inverseCell_;
+      if (!(last >= 0.0 && first < top_[axis] + 1.0)) return false;
       out.lo[axis] = static_cast<int64_t>(std::max(first, 0.0));
-      out.hi[axis] = static_cast<int64_t>(std::min(last, top));
+      out.hi[axis] = static_cast<int64_t>(std::min(last, top_[axis]));
     }
     return true;
   }
 
-  static double cellsIn(const CellBox& box) {
-    double cells = 1.0;
-    for (int axis = 0; axis < 3; ++axis) cells *= static_cast<double>(box.hi[axis] - box.lo[axis] + 1);
-    return cells;
+  // The cell of a finite point of the grid's own list, clamped to the grid (rounding can
+  // put a point a hair outside its bounds); `none` for a point not finite.
+  uint32_t cellOrNone(const Point& p, uint32_t none) const {
+#ifdef KOVRA_NEAREST_SSE2
+    // The scalar steps on the lanes (x, y) and (z, 0), in double: the same subtraction and
+    // product, maxpd(k, 0) and minpd(k, top) choosing what std::max(k, 0.0) and
+    // std::min(k, top) choose (but the sign of a zero, which converts to 0 alike), and the
+    // conversion rounding toward zero. A cell coordinate is below the cell count, at most
+    // 2^30 (fewer than 2^31 points, at least two per cell), so the 32-bit conversion holds it.
+    double xyBits;
+    std::memcpy(&xyBits, &p.x, sizeof xyBits);
+    const __m128 xyz = _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xyBits)), _mm_load_ss(&p.z));
+    // x - x is 0 for a finite x, NaN for an infinity or a NaN.
+    if ((_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(xyz, xyz), _mm_setzero_ps())) & 7) != 7) return none;
+    const __m128d inverse = _mm_set1_pd(inverseCell_), zero = _mm_setzero_pd();
+    const __m128d xy = _mm_cvtps_pd(xyz), z = _mm_cvtps_pd(_mm_movehl_ps(xyz, xyz));
+    const __m128d kxy = _mm_mul_pd(_mm_sub_pd(xy, _mm_loadu_pd(origin_)), inverse);
+    const __m128d kz = _mm_mul_pd(_mm_sub_pd(z, _mm_set_sd(origin_[2])), inverse);
+    const __m128i ixy = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(kxy, zero), _mm_loadu_pd(top_)));
+    const __m128i iz = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(kz, zero), _mm_set_sd(top_[2])));
+    const int64_t ix = _mm_cvtsi128_si32(ixy), iy = _mm_cvtsi128_si32(_mm_shuffle_epi32(ixy, 1));
+    return static_cast<uint32_t>(index(ix, iy, _mm_cvtsi128_si32(iz)));
+#else
+    if (!finite(p)) return none;
+    const double c[3] = {p.x, p.y, p.z};
+    int64_t at[3];
+    // Clamped before the conversion (rounding toward zero): the same cell as converting
+    // max(k, 0) and clamping the integer, without a branch.
+    for (int axis = 0; axis < 3; ++axis) {
+      const double k = (c[axis] - origin_[axis]) * inverseCell_;
+      at[axis] = static_cast<int64_t>(std::min(std::max(k, 0.0), top_[axis]));
+    }
+    return static_cast<uint32_t>(index(at[0], at[1], at[2]));
+#endif
   }
+
+ private:
+  static constexpr double kFarCells = 1.0e12;
+
+  double origin_[3] = {0, 0, 0};
+  double cell_ = 1.0;
+  double inverseCell_ = 1.0;
+  int64_t dims_[3] = {1, 1, 1};
+  double top_[3] = {0, 0, 0};  // dims_ - 1
+};
+
+// A counting sort of `count` items by cellOf[j] (`cells` for an item left out): start gets
+// cells + 1 entries, cell c holding places start[c] .. start[c + 1] - 1, its items in
+// ascending order, and put(place, j) is called for each item kept. Filled from the back,
+// each cell then starts where its count began. Throws std::bad_alloc.
+template <class Put>
+void sortIntoCells(const uint32_t* cellOf, std::size_t count, std::size_t cells, std::size_t kept,
+                   std::vector<uint32_t>& start, Put put) {
+  start.assign(cells + 1, 0);
+  for (std::size_t j = 0; j < count; ++j) ++start[cellOf[j]];
+  for (std::size_t c = 1; c < cells; ++c) start[c] += start[c - 1];
+  start[cells] = static_cast<uint32_t>(kept);
+  for (std::size_t j = count; j-- > 0;) {
+    const uint32_t cell = cellOf[j];
+    if (cell != cells) put(--start[cell], j);
+  }
+}
+
+// A uniform grid over the finite points of a list, aiming at `perCell` points per cell,
+// built by a counting sort: each cell's entries lie together, in ascending list order, as
+// list positions (the coordinates are read back from the list, which must outlive the grid).
+class PointGrid {
+ public:
+  // False when no point is finite. Throws std::bad_alloc.
+  bool build(const Point* points, std::size_t count, double perCell) {
+    Bounds bounds;
+    for (std::size_t j = 0; j < count; ++j) bounds.add(points[j]);
+    return build(points, count, perCell, bounds);
+  }
+
+  bool build(const Point* points, std::size_t count, double perCell, const Bounds& bounds) {
+    if (bounds.finiteCount() == 0) return false;
+    points_ = points;
+    layout_.choose(bounds, std::max(1.0, static_cast<double>(bounds.finiteCount()) / perCell));
+    const std::size_t cells = layout_.cells();
+    std::unique_ptr<uint32_t[]> cellOfPoint(new uint32_t[count]);
+    for (std::size_t j = 0; j < count; ++j) cellOfPoint[j] = layout_.cellOrNone(points[j], static_cast<uint32_t>(cells));
+    size_ = bounds.finiteCount();
+    indices_.reset(new int32_t[size_]);
+    sortIntoCells(cellOfPoint.get(), count, cells, size_, start_,
+                  [this](uint32_t at, std::size_t j) { indices_[at] = static_cast<int32_t>(j); });
+    return true;
+  }
+
+  const CellLayout& layout() const { return layout_; }
 
   template <class Visit>
   void forAll(Visit visit) const {
     forEntries(0, size_, visit);
-  }
-
-  // Puts into `finds` every entry of the cells of `box` for which keep(position, squared
-  // distance to p) holds, in cell order. For a grid that keeps positions.
-  template <class Keep>
-  void collectBox(const CellBox& box, const Point& p, Keep keep, Finds& finds) const {
-    for (int64_t ix = box.lo[0]; ix <= box.hi[0]; ++ix)
-      for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) {
-        const std::size_t first = start_[cellIndex(ix, iy, box.lo[2])], last = start_[cellIndex(ix, iy, box.hi[2]) + 1];
-        Near* out = finds.room(last - first);
-        std::size_t kept = 0;
-        for (std::size_t k = first; k < last; ++k) {
-          const Point e{entries_[k].x, entries_[k].y, entries_[k].z};
-          const float s = squaredDistance(e, p);
-          out[kept] = {s, entries_[k].index};
-          kept += keep(e, s) ? 1 : 0;
-        }
-        finds.keep(kept);
-      }
-  }
-
-  // As collectBox with keep = "all while `filling`, else a squared distance below
-  // `nearerThan`", four entries at a time where SSE2 is there: the same squared distances
-  // (the same single-precision operations, (dx*dx + dy*dy) + dz*dz, lane by lane), the same
-  // comparison, the finds in the same order. Reads up to three entries past a cell's end
-  // (the padding keeps them inside the array) and leaves those lanes out.
-  void collectNear(const CellBox& box, const Point& p, bool filling, float nearerThan, Finds& finds) const {
-#ifdef KOVRA_NEAREST_SSE2
-    const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
-    const __m128 below = _mm_set1_ps(nearerThan);
-    const int all = filling ? 0xf : 0;
-    for (int64_t ix = box.lo[0]; ix <= box.hi[0]; ++ix)
-      for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) {
-        const std::size_t first = start_[cellIndex(ix, iy, box.lo[2])], last = start_[cellIndex(ix, iy, box.hi[2]) + 1];
-        Near* out = finds.room(last - first + kEntryPadding);
-        std::size_t kept = 0;
-        for (std::size_t k = first; k < last; k += 4) {
-          const float* e = &entries_[k].x;
-          __m128 x = _mm_loadu_ps(e), y = _mm_loadu_ps(e + 4), z = _mm_loadu_ps(e + 8), index = _mm_loadu_ps(e + 12);
-          _MM_TRANSPOSE4_PS(x, y, z, index);
-          const __m128 dx = _mm_sub_ps(x, px), dy = _mm_sub_ps(y, py), dz = _mm_sub_ps(z, pz);
-          const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
-          const std::size_t left = last - k;
-          const int lanes = left >= 4 ? 0xf : (1 << left) - 1;
-          const int mask = (_mm_movemask_ps(_mm_cmplt_ps(s, below)) | all) & lanes;
-          const __m128 low = _mm_unpacklo_ps(s, index), high = _mm_unpackhi_ps(s, index);
-          _mm_storel_pi(reinterpret_cast<__m64*>(out + kept), low);
-          kept += mask & 1;
-          _mm_storeh_pi(reinterpret_cast<__m64*>(out + kept), low);
-          kept += (mask >> 1) & 1;
-          _mm_storel_pi(reinterpret_cast<__m64*>(out + kept), high);
-          kept += (mask >> 2) & 1;
-          _mm_storeh_pi(reinterpret_cast<__m64*>(out + kept), high);
-          kept += (mask >> 3) & 1;
-        }
-        finds.keep(kept);
-      }
-#else
-    collectBox(box, p, [filling, nearerThan](const Point&, float s) { return filling | (s < nearerThan); }, finds);
-#endif
   }
 
   // Calls visit(entry) for every entry of the cells of `clip` whose Chebyshev distance (in
@@ -500,194 +581,124 @@ class PointGrid {
   // Every point outside rings 0 .. k lies farther than this from the query point, in the
   // single-precision distance too: k cells less half a cell for the rounding of the cell
   // arithmetic, less 1e-5 of it for the rounding of the distance.
-  double ringRadius(int64_t k) const { return (static_cast<double>(k) - 0.5) * cell_ * (1.0 - 1.0e-5); }
+  double ringRadius(int64_t k) const { return (static_cast<double>(k) - 0.5) * layout_.cell() * (1.0 - 1.0e-5); }
 
  private:
-  static constexpr double kFarCells = 1.0e12;
-  static constexpr std::size_t kEntryPadding = 3;
-
-  // The cell size: as small as keeps the cell count at `targetCells` or below, and at least
-  // 1e-6 of the largest coordinate (and 1e-15) so that rounding stays a small part of a cell.
-  void chooseCells(const double lo[3], const double hi[3], double largest, double targetCells) {
-    auto cellsFor = [lo, hi](double size) {
-      double cells = 1.0;
-      for (int axis = 0; axis < 3; ++axis) cells *= std::floor((hi[axis] - lo[axis]) / size) + 1.0;
-      return cells;
-    };
-    const double smallest = std::max(largest * 1.0e-6, 1.0e-15);
-    double size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], smallest});
-    while (size * 0.5 >= smallest && cellsFor(size * 0.5) <= targetCells) size *= 0.5;
-    while (size * 0.9 >= smallest && cellsFor(size * 0.9) <= targetCells) size *= 0.9;
-    cell_ = size;
-    inverseCell_ = 1.0 / size;
-    for (int axis = 0; axis < 3; ++axis) {
-      origin_[axis] = lo[axis];
-      dims_[axis] = static_cast<int64_t>(std::floor((hi[axis] - lo[axis]) / cell_)) + 1;
-      top_[axis] = static_cast<double>(dims_[axis] - 1);
-    }
-  }
-
   template <class Visit>
   void forRun(int64_t ix, int64_t iy, int64_t z0, int64_t z1, Visit visit) const {
-    forEntries(start_[cellIndex(ix, iy, z0)], start_[cellIndex(ix, iy, z1) + 1], visit);
+    forEntries(start_[layout_.index(ix, iy, z0)], start_[layout_.index(ix, iy, z1) + 1], visit);
   }
 
   // Calls visit(position, index) for entries first .. last - 1.
   template <class Visit>
   void forEntries(std::size_t first, std::size_t last, Visit visit) const {
-    if (entries_) {
-      for (std::size_t k = first; k < last; ++k) visit(Point{entries_[k].x, entries_[k].y, entries_[k].z}, entries_[k].index);
-    } else {
-      for (std::size_t k = first; k < last; ++k) visit(points_[indices_[k] - base_], indices_[k]);
-    }
+    for (std::size_t k = first; k < last; ++k) visit(points_[indices_[k]], indices_[k]);
   }
 
-  // The cell of a point of the grid's own list, clamped to the grid (rounding can put a
-  // point a hair outside its bounds).
-  std::size_t cellOf(const Point& p) const {
-    const double c[3] = {p.x, p.y, p.z};
-    int64_t at[3];
-    // Clamped before the conversion (rounding toward zero): the same cell as converting
-    // max(k, 0) and clamping the integer, without a branch.
-    for (int axis = 0; axis < 3; ++axis) {
-      const double k = (c[axis] - origin_[axis]) * inverseCell_;
-      at[axis] = static_cast<int64_t>(std::min(std::max(k, 0.0), top_[axis]));
-    }
-    return static_cast<std::size_t>(cellIndex(at[0], at[1], at[2]));
-  }
-
-  // cellOf(p) for a finite point, `none` for another.
-  uint32_t cellOrNone(const Point& p, uint32_t none) const {
-#ifdef KOVRA_NEAREST_SSE2
-    // cellOf's steps on the lanes (x, y) and (z, 0), in double: the same subtraction and
-    // product, maxpd(k, 0) and minpd(k, top) choosing what std::max(k, 0.0) and
-    // std::min(k, top) choose (but the sign of a zero, which converts to 0 alike), and the
-    // conversion rounding toward zero. A cell coordinate is below the cell count, at most
-    // 2^30 (fewer than 2^31 points, at least two per cell), so the 32-bit conversion holds it.
-    double xyBits;
-    std::memcpy(&xyBits, &p.x, sizeof xyBits);
-    const __m128 xyz = _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xyBits)), _mm_load_ss(&p.z));
-    // x - x is 0 for a finite x, NaN for an infinity or a NaN.
-    if ((_mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(xyz, xyz), _mm_setzero_ps())) & 7) != 7) return none;
-    const __m128d inverse = _mm_set1_pd(inverseCell_), zero = _mm_setzero_pd();
-    const __m128d xy = _mm_cvtps_pd(xyz), z = _mm_cvtps_pd(_mm_movehl_ps(xyz, xyz));
-    const __m128d kxy = _mm_mul_pd(_mm_sub_pd(xy, _mm_loadu_pd(origin_)), inverse);
-    const __m128d kz = _mm_mul_pd(_mm_sub_pd(z, _mm_set_sd(origin_[2])), inverse);
-    const __m128i ixy = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(kxy, zero), _mm_loadu_pd(top_)));
-    const __m128i iz = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(kz, zero), _mm_set_sd(top_[2])));
-    const int64_t ix = _mm_cvtsi128_si32(ixy), iy = _mm_cvtsi128_si32(_mm_shuffle_epi32(ixy, 1));
-    return static_cast<uint32_t>(cellIndex(ix, iy, _mm_cvtsi128_si32(iz)));
-#else
-    return finite(p) ? static_cast<uint32_t>(cellOf(p)) : none;
-#endif
-  }
-
-  int64_t cellIndex(int64_t ix, int64_t iy, int64_t iz) const { return (ix * dims_[1] + iy) * dims_[2] + iz; }
-
-  double origin_[3] = {0, 0, 0};
-  double cell_ = 1.0;
-  double inverseCell_ = 1.0;
-  int64_t dims_[3] = {1, 1, 1};
-  double top_[3] = {0, 0, 0};  // dims_ - 1
+  CellLayout layout_;
   std::vector<uint32_t> start_;  // entries of cell c: start_[c] .. start_[c + 1] - 1
-  std::unique_ptr<Entry[]> entries_;  // or
   std::unique_ptr<int32_t[]> indices_;
   std::size_t size_ = 0;
   const Point* points_ = nullptr;
-  int32_t base_ = 0;
 };
 
 // ---- N nearest --------------------------------------------------------------------------
 
+// A candidate with its list position (as the bits of a float lane: the cell scans load
+// four entries as four vectors and transpose them).
+struct Entry {
+  float x, y, z;
+  int32_t index;
+};
+
+constexpr int32_t kFirstRun = 64;   // runs this short are one cell: read in list order
+constexpr std::size_t kEntryPadding = 3;  // read past the last cell by the four-wide scans
+
 // The candidates cut by list position into runs that double in length (64, 64, 128, 256,
-// ...), each run with its own grid: so a pass can visit the runs in list order and, in each
-// run, only the cells near enough to matter.
+// ...), each run with its own uniform grid, all the grids filled by one counting sort into
+// one array: so a pass can visit the runs in list order and, in each run, only the cells
+// near enough to matter. A run's grid aims at two entries per cell; the first two runs are
+// a single cell each, their entries in list order.
 class CandidateIndex {
  public:
   struct Run {
     int32_t begin, end;
-    PointGrid grid;
-    bool hasGrid;
+    CellLayout layout;
+    const uint32_t* start;  // the run's cells in the shared table
+    bool hasGrid;           // false: no finite candidate in the run
   };
   std::vector<Point> points;  // list order, world space under the world flag
   bool indexed = false;       // false: every pass scans the list
-  PointGrid all;              // every candidate, for tolerance boxes of a few cells
-  bool hasAll = false;
+  std::vector<Run> runs;
   std::vector<int32_t> outsideGrid;  // candidates with a non-finite coordinate, ascending
 
-  // Throws std::bad_alloc.
-  void build() {
-    hasAll = all.build(points.data(), points.size(), kEntriesPerCell, PointGrid::Keeps::Positions);
-    for (std::size_t j = 0; j < points.size(); ++j)
-      if (!finite(points[j])) outsideGrid.push_back(static_cast<int32_t>(j));
+  // With `whole`, also one grid of every candidate. Throws std::bad_alloc.
+  void build(bool whole) {
+    const int32_t count = static_cast<int32_t>(points.size());
+    std::vector<std::size_t> base;
+    std::size_t cells = 0, kept = 0;
+    Bounds all;
+    for (int32_t begin = 0, length = kFirstRun; begin < count; begin += length, length = begin) {
+      Run& run = runs.emplace_back();
+      run.begin = begin;
+      run.end = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(begin) + length));
+      Bounds bounds;
+      for (int32_t j = run.begin; j < run.end; ++j) bounds.add(points[static_cast<std::size_t>(j)]);
+      run.hasGrid = bounds.finiteCount() > 0;
+      const double wanted = run.end - run.begin <= kFirstRun ? 1.0 : static_cast<double>(bounds.finiteCount()) / kEntriesPerCell;
+      if (run.hasGrid) run.layout.choose(bounds, std::max(1.0, wanted));
+      base.push_back(cells);
+      cells += run.layout.cells();
+      kept += bounds.finiteCount();
+      for (int axis = 0; axis < 3; ++axis)
+        all.lo[axis] = std::min(all.lo[axis], bounds.lo[axis]), all.hi[axis] = std::max(all.hi[axis], bounds.hi[axis]);
+      all.count += bounds.count;
+    }
+    std::unique_ptr<uint32_t[]> cellOfPoint(new uint32_t[points.size()]);
+    const uint32_t none = static_cast<uint32_t>(cells);
+    for (std::size_t r = 0; r < runs.size(); ++r)
+      for (int32_t j = runs[r].begin; j < runs[r].end; ++j) {
+        const uint32_t cell = runs[r].layout.cellOrNone(points[static_cast<std::size_t>(j)], none);
+        cellOfPoint[static_cast<std::size_t>(j)] = cell == none ? none : static_cast<uint32_t>(base[r] + cell);
+        if (cell == none) outsideGrid.push_back(j);
+      }
+    place(cellOfPoint.get(), cells, kept, start_, entries_);
+    for (std::size_t r = 0; r < runs.size(); ++r) runs[r].start = start_.data() + base[r];
+    if (whole && kept > 0) {
+      whole_.begin = 0, whole_.end = count, whole_.hasGrid = true;
+      whole_.layout.choose(all, std::max(1.0, static_cast<double>(kept) / kEntriesPerCell));
+      const uint32_t wholeNone = static_cast<uint32_t>(whole_.layout.cells());
+      for (std::size_t j = 0; j < points.size(); ++j) cellOfPoint[j] = whole_.layout.cellOrNone(points[j], wholeNone);
+      place(cellOfPoint.get(), whole_.layout.cells(), kept, wholeStart_, wholeEntries_);
+      whole_.start = wholeStart_.data();
+    }
     indexed = true;
   }
 
-  // The runs, built when a pass first needs them (many calls fill every entry from its
-  // tolerance box); null when there is no room for them.
-  const std::vector<Run>* runsOrNull() const {
-    if (!runsTried_) {
-      runsTried_ = true;
-      try {
-        buildRuns();
-      } catch (const std::bad_alloc&) {
-        runs_.clear();
-        runsFailed_ = true;
-      }
-    }
-    return runsFailed_ ? nullptr : &runs_;
-  }
+  const Entry* entries() const { return entries_.get(); }
+  // The grid of every candidate and its entries; null when not built.
+  const Run* whole() const { return wholeEntries_ ? &whole_ : nullptr; }
+  const Entry* wholeEntries() const { return wholeEntries_.get(); }
 
  private:
-  void buildRuns() const {
-    constexpr int32_t kFirstRun = 64;
-    const int32_t count = static_cast<int32_t>(points.size());
-    for (int32_t begin = 0, length = kFirstRun; begin < count; begin += length, length = begin) {
-      Run& run = runs_.emplace_back();
-      run.begin = begin;
-      run.end = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(begin) + length));
-      run.hasGrid = run.grid.build(points.data() + begin, static_cast<std::size_t>(run.end - begin), kEntriesPerCell, PointGrid::Keeps::Positions, begin);
-    }
+  // The entries in cell order by one counting sort of cellOfPoint (`cells` for a candidate
+  // left out), with the padding the scans read past the last.
+  void place(const uint32_t* cellOfPoint, std::size_t cells, std::size_t kept, std::vector<uint32_t>& start,
+             std::unique_ptr<Entry[]>& entries) const {
+    entries.reset(new Entry[kept + kEntryPadding]);
+    std::fill(entries.get() + kept, entries.get() + kept + kEntryPadding, Entry{});  // read by the scans, never kept
+    Entry* out = entries.get();
+    sortIntoCells(cellOfPoint, points.size(), cells, kept, start, [this, out](uint32_t at, std::size_t j) {
+      out[at] = {points[j].x, points[j].y, points[j].z, static_cast<int32_t>(j)};
+    });
   }
 
-  mutable std::vector<Run> runs_;
-  mutable bool runsTried_ = false, runsFailed_ = false;
+  std::vector<uint32_t> start_;
+  std::unique_ptr<Entry[]> entries_;
+  Run whole_{};
+  std::vector<uint32_t> wholeStart_;
+  std::unique_ptr<Entry[]> wholeEntries_;
 };
-
-constexpr std::ptrdiff_t kRankedFinds = 48;  // finds up to this many are ordered by rank
-
-// Work space reused from query point to query point.
-struct Scratch {
-  Finds order;
-  std::vector<int32_t> allSlots, emptySlots;
-};
-
-// The finds hold each list position at most once.
-void offerInListOrder(Finds& order, Slots& slots) {
-  const std::ptrdiff_t count = order.end() - order.begin();
-  if (count <= kRankedFinds) {
-    // Each find goes straight to its rank, the number of finds before it in the list
-    // (distinct, as the positions are): no branch on the comparisons.
-    Near ranked[kRankedFinds];
-    const Near* finds = order.begin();
-    for (std::ptrdiff_t i = 0; i < count; ++i) {
-      std::ptrdiff_t rank = 0;
-      for (std::ptrdiff_t k = 0; k < count; ++k) rank += finds[k].index < finds[i].index ? 1 : 0;
-      ranked[rank] = finds[i];
-    }
-    for (std::ptrdiff_t i = 0; i < count; ++i) slots.offer(ranked[i].index, ranked[i].s);
-    return;
-  }
-  std::sort(order.begin(), order.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
-  for (const Near& n : order) slots.offer(n.index, n.s);
-}
-
-// The grid pays for its build when more than one query point shares it.
-constexpr std::size_t kIndexMinQueries = 2;
-constexpr std::size_t kIndexMinCandidates = 256;
-constexpr double kQueriesPerCell = 8.0;
-constexpr double kDirectBoxEntries = 1024.0;
-constexpr int32_t kListedRun = 64;  // runs this short are read from the list
 
 // The candidates of one pass: those in the tolerance box of p (the first pass) or outside it.
 struct Stream {
@@ -696,13 +707,162 @@ struct Stream {
   bool outside;
 
   bool has(const Point& k) const { return inToleranceBox(k, p, t) != outside; }
-  // A squared distance above this lies outside the box: inside, each axis's square is at
-  // most t*t (rounding keeps that order), so their float sum is at most (t*t + t*t) + t*t.
-  float boxReach() const {
-    const float square = t * t;
-    return (square + square) + square;
-  }
 };
+
+// Puts into `finds` every entry of the cells of `box` of the run that belongs to the stream
+// and, unless `filling`, lies below the squared distance `nearerThan`, in cell order; false
+// when that is not list order. Four entries at a
+// time where SSE2 is there: the same squared distances (the same single-precision
+// operations, (dx*dx + dy*dy) + dz*dz, lane by lane), the same box test (|d| by clearing the
+// sign, compared <= t: false for NaN), the same finds in the same order. Reads up to three
+// entries past a cell's end (the padding keeps them inside the array) and leaves those
+// lanes out.
+bool collectNear(const Entry* entries, const CandidateIndex::Run& run, const CellBox& box, const Stream& stream,
+                 bool filling, float nearerThan, Finds& finds) {
+  const Point& p = stream.p;
+  const std::size_t before = finds.size();
+  // The cells of the box lie between its first and its last: room for all of them at once.
+  Near* out = finds.room(run.start[run.layout.index(box.hi[0], box.hi[1], box.hi[2]) + 1] -
+                         run.start[run.layout.index(box.lo[0], box.lo[1], box.lo[2])] + kEntryPadding);
+  std::size_t kept = 0;
+#ifdef KOVRA_NEAREST_SSE2
+  const __m128 px = _mm_set1_ps(p.x), py = _mm_set1_ps(p.y), pz = _mm_set1_ps(p.z);
+  const __m128 below = _mm_set1_ps(nearerThan), t = _mm_set1_ps(stream.t), sign = _mm_set1_ps(-0.0f);
+  const __m128 every = _mm_castsi128_ps(_mm_set1_epi32(filling ? -1 : 0));
+  const __m128 flip = _mm_castsi128_ps(_mm_set1_epi32(stream.outside ? -1 : 0));
+#endif
+  for (int64_t ix = box.lo[0]; ix <= box.hi[0]; ++ix)
+    for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy) {
+      const std::size_t first = run.start[run.layout.index(ix, iy, box.lo[2])];
+      const std::size_t last = run.start[run.layout.index(ix, iy, box.hi[2]) + 1];
+#ifdef KOVRA_NEAREST_SSE2
+      for (std::size_t k = first; k < last; k += 4) {
+        const float* e = &entries[k].x;
+        __m128 x = _mm_loadu_ps(e), y = _mm_loadu_ps(e + 4), z = _mm_loadu_ps(e + 8), index = _mm_loadu_ps(e + 12);
+        _MM_TRANSPOSE4_PS(x, y, z, index);
+        const __m128 dx = _mm_sub_ps(x, px), dy = _mm_sub_ps(y, py), dz = _mm_sub_ps(z, pz);
+        const __m128 s = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+        const __m128 inBox = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(_mm_andnot_ps(sign, dx), t), _mm_cmple_ps(_mm_andnot_ps(sign, dy), t)),
+                                        _mm_cmple_ps(_mm_andnot_ps(sign, dz), t));
+        const __m128 take = _mm_and_ps(_mm_xor_ps(inBox, flip), _mm_or_ps(_mm_cmplt_ps(s, below), every));
+        const std::size_t left = last - k;
+        const int lanes = left >= 4 ? 0xf : (1 << left) - 1;
+        const int mask = _mm_movemask_ps(take) & lanes;
+        const __m128 low = _mm_unpacklo_ps(s, index), high = _mm_unpackhi_ps(s, index);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + kept), low);
+        kept += mask & 1;
+        _mm_storeh_pi(reinterpret_cast<__m64*>(out + kept), low);
+        kept += (mask >> 1) & 1;
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + kept), high);
+        kept += (mask >> 2) & 1;
+        _mm_storeh_pi(reinterpret_cast<__m64*>(out + kept), high);
+        kept += (mask >> 3) & 1;
+      }
+#else
+      for (std::size_t k = first; k < last; ++k) {
+        const Point e{entries[k].x, entries[k].y, entries[k].z};
+        const float s = squaredDistance(e, p);
+        out[kept] = {s, entries[k].index};
+        kept += stream.has(e) & (filling | (s < nearerThan)) ? 1 : 0;
+      }
+#endif
+    }
+  finds.keep(kept);
+  return std::is_sorted(finds.begin() + before, finds.end(), [](const Near& a, const Near& b) { return a.index < b.index; });
+}
+
+constexpr std::ptrdiff_t kRankedFinds = 64;   // finds up to this many are ordered by rank
+constexpr std::ptrdiff_t kSortedBucket = 16;  // buckets fuller than this are sorted by std::sort
+
+// Work space reused from query point to query point.
+struct Scratch {
+  Finds order;
+  Room<float> distances;
+  Room<Near> sorted;
+  Room<uint32_t> buckets;
+  std::vector<int32_t> allSlots, emptySlots;
+};
+
+bool byPosition(const Near& a, const Near& b) { return a.index < b.index; }
+
+// finds[0 .. count - 1] (distinct positions) sorted by list position into scratch.sorted:
+// a counting sort by the high bits of the position, as many buckets as finds at most, then
+// each bucket by insertion, or by std::sort when it is full. The positions of finds spread
+// over their run's range, so a bucket holds one or two.
+const Near* sortByPosition(const Near* finds, std::ptrdiff_t count, Scratch& scratch) {
+  int32_t lo = finds[0].index, hi = lo;
+  for (std::ptrdiff_t i = 1; i < count; ++i) lo = std::min(lo, finds[i].index), hi = std::max(hi, finds[i].index);
+  const uint32_t range = static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
+  int shift = 0;
+  while ((range >> shift) >= static_cast<uint32_t>(count)) ++shift;
+  const std::size_t buckets = (range >> shift) + 1;
+  uint32_t* end = scratch.buckets.room(buckets + 1);
+  std::fill(end, end + buckets + 1, 0u);
+  auto bucketOf = [lo, shift](const Near& n) {
+    return static_cast<std::size_t>((static_cast<uint32_t>(n.index) - static_cast<uint32_t>(lo)) >> shift);
+  };
+  for (std::ptrdiff_t i = 0; i < count; ++i) ++end[bucketOf(finds[i]) + 1];
+  for (std::size_t b = 1; b <= buckets; ++b) end[b] += end[b - 1];
+  Near* out = scratch.sorted.room(static_cast<std::size_t>(count));
+  for (std::ptrdiff_t i = 0; i < count; ++i) out[end[bucketOf(finds[i])]++] = finds[i];
+  // Bucket b now ends at end[b] and begins where b - 1 ends.
+  for (std::size_t b = 0, begin = 0; b < buckets; begin = end[b++]) {
+    Near* first = out + begin;
+    Near* last = out + end[b];
+    if (last - first > kSortedBucket) {
+      std::sort(first, last, byPosition);
+      continue;
+    }
+    for (Near* i = first + 1; i < last; ++i)
+      for (Near* k = i; k > first && byPosition(k[0], k[-1]); --k) std::swap(k[0], k[-1]);
+  }
+  return out;
+}
+
+// The number of keys[0 .. count - 1] below `key`; keys[count .. count + 2] hold INT32_MAX.
+std::ptrdiff_t rankOf(const int32_t* keys, std::ptrdiff_t count, int32_t key) {
+#ifdef KOVRA_NEAREST_SSE2
+  const __m128i k = _mm_set1_epi32(key);
+  __m128i below = _mm_setzero_si128();
+  for (std::ptrdiff_t i = 0; i < count; i += 4)
+    below = _mm_sub_epi32(below, _mm_cmpgt_epi32(k, _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i))));
+  below = _mm_add_epi32(below, _mm_shuffle_epi32(below, _MM_SHUFFLE(1, 0, 3, 2)));
+  below = _mm_add_epi32(below, _mm_shuffle_epi32(below, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtsi128_si32(below);
+#else
+  std::ptrdiff_t rank = 0;
+  for (std::ptrdiff_t i = 0; i < count; ++i) rank += keys[i] < key ? 1 : 0;
+  return rank;
+#endif
+}
+
+// Offers the finds (each list position at most once) to `slots` in list order; `inOrder`
+// when they already are.
+void offerInListOrder(Finds& order, bool inOrder, Slots& slots, Scratch& scratch) {
+  const std::ptrdiff_t count = order.end() - order.begin();
+  if (!inOrder && count <= kRankedFinds) {
+    // Each find goes straight to its rank, the number of finds before it in the list
+    // (distinct, as the positions are): no branch on the comparisons.
+    int32_t keys[kRankedFinds + 3];
+    const Near* finds = order.begin();
+    for (std::ptrdiff_t i = 0; i < count; ++i) keys[i] = finds[i].index;
+    std::fill(keys + count, keys + count + 3, std::numeric_limits<int32_t>::max());
+    Near ranked[kRankedFinds];
+    for (std::ptrdiff_t i = 0; i < count; ++i) ranked[rankOf(keys, count, keys[i])] = finds[i];
+    slots.offerAll(ranked, count, scratch.distances.room(count + 3));
+    return;
+  }
+  const Near* sorted = inOrder ? order.begin() : sortByPosition(order.begin(), count, scratch);
+  slots.offerAll(sorted, count, scratch.distances.room(count + 3));
+}
+
+// The grid pays for its build when more than one query point shares it.
+constexpr std::size_t kIndexMinQueries = 2;
+constexpr std::size_t kIndexMinCandidates = 256;
+constexpr double kQueriesPerCell = 8.0;
+// The grid of every candidate pays for its build when each query point saves a search per
+// run in at most this many candidates' build work.
+constexpr std::size_t kWholeGridCandidatesPerQuery = 8;
 
 // Offers the candidates first .. last - 1 of the stream to `slots`, in list order. The box
 // test comes after the quick one on the distance, which turns most away: the same offers.
@@ -716,80 +876,79 @@ void offerListed(const std::vector<Point>& points, int32_t first, int32_t last, 
 // Offers one pass's stream (all within `reach` of the query point on each axis) to `slots`
 // in list order, leaving out only candidates the pass cannot take.
 //
-// Why leaving them out gives the same slots: the pass takes a candidate only when it is
-// nearer than the farthest filled slot, and the farthest slot never grows. So once the
-// slots are filled, a candidate at or beyond the farthest slot's distance, measured when its
-// run begins, is never taken, and changes at most the bound E or B, to a value at or above
-// the farthest slot, where it decides nothing. Each run is therefore searched only within
+// Why leaving them out gives the same slots: once the slots are filled, the pass takes a
+// candidate only when it is nearer than the farthest filled slot, and the farthest slot never
+// grows. So a candidate at or beyond the farthest slot's distance, measured when its run
+// begins, is never taken, and changes at most the bound E or B, which then decides nothing
+// it would not decide without it (see Slots). Each run is therefore searched only within
 // that distance (and within the tolerance box), its finds are offered sorted by list
-// position, and the runs follow each other in list order.
+// position, and the runs follow each other in list order. A large tolerance box is thus
+// searched, like the rest, only as far as the farthest slot.
 void offerStream(const CandidateIndex& candidates, const Stream& stream, float reach, Slots& slots, Scratch& scratch) {
   const Point& p = stream.p;
   const std::vector<Point>& points = candidates.points;
-  const std::vector<CandidateIndex::Run>* runs = candidates.indexed && finite(p) ? candidates.runsOrNull() : nullptr;
-  if (runs == nullptr) {
+  if (!candidates.indexed || !finite(p)) {
     offerListed(points, 0, static_cast<int32_t>(points.size()), stream, slots);
     return;
   }
   Finds& order = scratch.order;
-  for (const CandidateIndex::Run& run : *runs) {
+  for (const CandidateIndex::Run& run : candidates.runs) {
     const float farthest = slots.farthest();
     if (std::isnan(farthest)) return;  // every slot NaN: nothing more is taken
     const float limit = std::min(reach, farthest);
-    // A short run, or one whose whole grid is in reach, is cheaper read from the list:
-    // that offers every candidate of the stream, in list order, as the plain scan does.
-    if (!run.hasGrid || run.end - run.begin <= kListedRun || limit == kInfinity) {
-      offerListed(points, run.begin, run.end, stream, slots);
-      continue;
-    }
     // While slots are empty every member is taken; then only squared distances below this.
     const bool filling = !slots.filled();
-    const float nearerThan = skipFrom(farthest);
-    auto near = [filling, nearerThan](const Point&, float s) { return filling | (s < nearerThan); };
+    const float nearerThan = slots.nearerThan();
     order.clear();
-    CellBox cells;
-    if (run.grid.boxCells(p, limit, cells)) run.grid.collectNear(cells, p, filling, nearerThan, order);
+    bool inOrder = true;
+    CellBox cells = run.layout.all();
+    if (run.hasGrid && (limit == kInfinity || run.layout.boxCells(p, limit, cells)))
+      inOrder = collectNear(candidates.entries(), run, cells, stream, filling, nearerThan, order);
     const auto first = std::lower_bound(candidates.outsideGrid.begin(), candidates.outsideGrid.end(), run.begin);
     for (auto it = first; it != candidates.outsideGrid.end() && *it < run.end; ++it) {
-      const float s = squaredDistance(points[*it], p);
-      if (near(points[*it], s)) order.push({s, *it});
+      const Point& k = points[static_cast<std::size_t>(*it)];
+      const float s = squaredDistance(k, p);
+      if (stream.has(k) && (filling || s < nearerThan)) order.push({s, *it}), inOrder = false;
     }
-    // The stream's box test, left out of the cells' loop, on the few finds only (and for
-    // those beyond the box's reach decided by their distance): the same finds.
-    const float boxReach = stream.boxReach();
-    order.keepOnly([boxReach, &stream, &points](const Near& n) {
-      return n.s > boxReach ? stream.outside : stream.has(points[static_cast<std::size_t>(n.index)]);
-    });
-    offerInListOrder(order, slots);
+    offerInListOrder(order, inOrder, slots, scratch);
   }
 }
 
-// The first pass over a box of a few cells: all of its members, in list order.
-void offerBox(const CandidateIndex& candidates, const Point& p, float t, const CellBox& box, Slots& slots,
-              Scratch& scratch) {
+constexpr int64_t kDirectBoxColumns = 25;       // (x, y) columns of cells a small box spans at most
+constexpr std::size_t kDirectBoxEntries = 160; // and the entries in them
+
+// The first pass over a box of a few candidates: all of them, read from the grid of every
+// candidate in one search, in list order, rather than one search per run. False (nothing
+// offered) when there is no such grid or the box's cells hold more.
+bool offerSmallBox(const CandidateIndex& candidates, const Point& p, float t, Slots& slots, Scratch& scratch) {
+  const CandidateIndex::Run* whole = candidates.whole();
+  if (whole == nullptr || !finite(p)) return false;
+  CellBox box;
+  if (!whole->layout.boxCells(p, t, box)) return false;
+  if ((box.hi[0] - box.lo[0] + 1) * (box.hi[1] - box.lo[1] + 1) > kDirectBoxColumns) return false;
+  std::size_t inCells = 0;
+  for (int64_t ix = box.lo[0]; ix <= box.hi[0]; ++ix)
+    for (int64_t iy = box.lo[1]; iy <= box.hi[1]; ++iy)
+      inCells += whole->start[whole->layout.index(ix, iy, box.hi[2]) + 1] - whole->start[whole->layout.index(ix, iy, box.lo[2])];
+  if (inCells > kDirectBoxEntries) return false;
   Finds& order = scratch.order;
   order.clear();
-  candidates.all.collectBox(box, p, [&p, t](const Point& k, float) { return inToleranceBox(k, p, t); }, order);
-  for (const int32_t j : candidates.outsideGrid)
-    if (inToleranceBox(candidates.points[j], p, t)) order.push({squaredDistance(candidates.points[j], p), j});
-  offerInListOrder(order, slots);
+  const Stream stream{p, t, false};
+  bool inOrder = collectNear(candidates.wholeEntries(), *whole, box, stream, true, kInfinity, order);
+  for (const int32_t j : candidates.outsideGrid) {
+    const Point& k = candidates.points[static_cast<std::size_t>(j)];
+    if (stream.has(k)) order.push({squaredDistance(k, p), j}), inOrder = false;
+  }
+  offerInListOrder(order, inOrder, slots, scratch);
+  return true;
 }
 
 void nearestOf(const CandidateIndex& candidates, const Point& p, float t, Slots& slots, Scratch& scratch) {
-
   // First pass: the candidates in the tolerance box, in list order. Nothing passes a
-  // negative or NaN tolerance. A box of a few cells is read whole from the grid of all candidates; a larger one is
-  // searched run by run like the second pass.
+  // negative or NaN tolerance.
   slots.beginPass(scratch.allSlots);
-  CellBox box;
-  if (!(t >= 0.0f)) {
-    // no candidate is in the box
-  } else if (candidates.indexed && candidates.hasAll && finite(p) && candidates.all.boxCells(p, t, box) &&
-             PointGrid::cellsIn(box) * kEntriesPerCell <= kDirectBoxEntries) {
-    offerBox(candidates, p, t, box, slots, scratch);
-  } else {
+  if (t >= 0.0f && !offerSmallBox(candidates, p, t, slots, scratch))
     offerStream(candidates, Stream{p, t, false}, t, slots, scratch);
-  }
 
   // Second pass over the candidates the first did not place, for the slots still empty.
   // Empty slots mean the box held fewer than N candidates and all of them were placed,
@@ -859,8 +1018,7 @@ class FaceCentreIndex {
     static_assert(sizeof(Point) == 3 * sizeof(float), "centres are packed (x, y, z) triples");
     Bounds bounds;
     readableFaceCentres(faces.positions, faces.faces, 0, faces.count, &centres_[0].x, bounds);
-    empty_ = !grid_.build(centres_.get(), static_cast<std::size_t>(faces.count), kCentresPerCell,
-                          PointGrid::Keeps::Indices, 0, bounds);
+    empty_ = !grid_.build(centres_.get(), static_cast<std::size_t>(faces.count), kCentresPerCell, bounds);
   }
 
   // A point not finite has no finite distance to any centre; a negative tolerance (below
@@ -868,15 +1026,15 @@ class FaceCentreIndex {
   int32_t nearest(const float* point, float tolerance) const {
     const Point p{point[0], point[1], point[2]};
     if (empty_ || !finite(p) || tolerance < 0.0f) return -1;
-    CellBox clip = grid_.all();
-    if (std::isfinite(tolerance) && !grid_.boxCells(p, tolerance, clip)) return -1;
+    CellBox clip = grid_.layout().all();
+    if (std::isfinite(tolerance) && !grid_.layout().boxCells(p, tolerance, clip)) return -1;
     NearestFace best;
     auto offer = [&best, point, tolerance](const Point& k, int32_t f) {
       const float centre[3] = {k.x, k.y, k.z};
       if (!outsideFaceBox(centre, point, tolerance)) best.offer(centre, point, f);
     };
     int64_t q[3];
-    if (!grid_.cellOf(p, q)) {
+    if (!grid_.layout().cellOf(p, q)) {
       grid_.forAll(offer);  // too far off the grid to count rings
       return best.face;
     }
@@ -934,7 +1092,7 @@ int32_t nearestSeveral(int32_t count, float tolerance, bool world, const float* 
       index.points[j] = world ? toWorld(toWorldB, pointOf(candidates[j])) : pointOf(candidates[j]);
     if (queries.size() >= kIndexMinQueries && candidates.size() >= kIndexMinCandidates) {
       try {
-        index.build();
+        index.build(queries.size() * kWholeGridCandidatesPerQuery >= candidates.size());
       } catch (const std::bad_alloc&) {
         index.indexed = false;  // out of memory for the index: every query scans the list
       }
@@ -964,7 +1122,7 @@ int32_t nearestSeveral(int32_t count, float tolerance, bool world, const float* 
     if (index.indexed) {
       try {
         table.resize(queries.size() * static_cast<std::size_t>(count));
-        ordered = byPlace.build(where.data(), where.size(), kQueriesPerCell, PointGrid::Keeps::Indices);
+        ordered = byPlace.build(where.data(), where.size(), kQueriesPerCell);
       } catch (const std::bad_alloc&) {
         ordered = false;  // no room for the table: search in query order
       }
