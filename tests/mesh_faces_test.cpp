@@ -600,6 +600,179 @@ TEST(MeshFaceGeometry, FourAtATimeMatchesTheStraightforwardAlgorithm) {
   }
 }
 
+// ---- whole blocks of quads or triangles -------------------------------------------------
+
+// A side x side grid of quads, or of triangles (each quad cut in two), laid out as the host
+// lays out a mesh: faces in order, each face's loops right after the previous face's.
+Layout gridLayout(int side, bool triangles) {
+  Layout layout;
+  const uint32_t row = uint32_t(side) + 1;
+  for (uint32_t y = 0; y < row; ++y)
+    for (uint32_t x = 0; x < row; ++x)
+      layout.positions.push_back({float(x), float(y), 0.25f * std::sin(0.1f * float(x * y))});
+  for (uint32_t y = 0; y + 1 < row; ++y)
+    for (uint32_t x = 0; x + 1 < row; ++x) {
+      const uint32_t a = y * row + x, b = a + 1, c = a + 1 + row, d = a + row;
+      if (triangles)
+        layout.polygons.push_back({a, b, c}), layout.polygons.push_back({a, c, d});
+      else
+        layout.polygons.push_back({a, b, c, d});
+    }
+  return layout;
+}
+
+// The corner lists the pass reads: each face's first five corners, empty for a face whose
+// loop range is not inside the loop array.
+std::vector<Vi> readableFaceLists(const Mesh* me) {
+  std::vector<Vi> lists;
+  for (int f = 0; f < me->totpoly; ++f) {
+    const MPoly& p = me->mpoly[f];
+    Vi list;
+    if (p.loopstart >= 0 && p.totloop >= 0 && int64_t(p.loopstart) + p.totloop <= me->totloop)
+      for (int i = 0; i < std::min(p.totloop, 5); ++i) list.push_back(int(me->mloop[p.loopstart + i].v));
+    lists.push_back(list);
+  }
+  return lists;
+}
+
+// List by list: the straightforward algorithm over `rows` positions, or the neutral answer
+// (carried by the matrix in world space) for an empty list or one naming a row outside.
+Bulk expectedBulk(const Object* o, const std::vector<Vi>& lists, bool world, const float* keyData, int64_t rows) {
+  Bulk out;
+  for (const Vi& list : lists) {
+    const bool neutral =
+        list.empty() || std::any_of(list.begin(), list.end(), [rows](int w) { return int64_t(uint32_t(w)) >= rows; });
+    Bulk one;
+    if (neutral) {
+      one.centres = kZero, one.normals = kUp;
+      if (world) {
+        const auto& m = o->obmat;
+        Floats c(3), n(3);
+        for (int j = 0; j < 3; ++j) {
+          c[j] = m[0][j] * 0.0f + m[1][j] * 0.0f + m[2][j] * 0.0f + m[3][j];
+          n[j] = m[0][j] * 0.0f + m[1][j] * 0.0f + m[2][j] * 1.0f;
+        }
+        one.centres = c, one.normals = n;
+      }
+    } else {
+      one = reference::centresAndNormals(o, {list}, world, keyData);
+    }
+    out.centres.insert(out.centres.end(), one.centres.begin(), one.centres.end());
+    out.normals.insert(out.normals.end(), one.normals.begin(), one.normals.end());
+  }
+  return out;
+}
+
+// The first list whose centre or normal differs (NaN matching any NaN), or -1.
+int64_t firstDifference(const Bulk& got, const Bulk& expected) {
+  if (got.centres.size() != expected.centres.size() || got.normals.size() != expected.normals.size()) return -2;
+  for (size_t k = 0; 3 * k < got.centres.size(); ++k) {
+    const auto part = [k](const Floats& f) { return Floats(f.begin() + 3 * k, f.begin() + 3 * k + 3); };
+    if (!sameBitsOrNaN(part(got.centres), part(expected.centres)) || !sameBitsOrNaN(part(got.normals), part(expected.normals)))
+      return int64_t(k);
+  }
+  return -1;
+}
+
+// Grids of quads and of triangles (whole blocks of equal faces, the fast path) with one
+// damage each: a corner past the positions (just past, or 0xFFFFFFFF), a corner on the last
+// row (packed key rows: no 16 bytes to read there), a face of another size or reading
+// another face's loops inside a run, loop ranges negative, huge or past the loop array, the
+// vertex count or the key block cut short, and non-finite coordinates. Every list, in every
+// mode, has the straightforward algorithm's bits or the neutral answer.
+TEST(MeshCentresAndNormals, BlocksOfEqualFacesMatchTheStraightforwardAlgorithm) {
+  using Damage = void (*)(Mesh*, KeyBlock*);
+  const std::pair<const char*, Damage> damages[] = {
+      {"none", [](Mesh*, KeyBlock*) {}},
+      {"corner just past the vertices", [](Mesh* me, KeyBlock*) { me->mloop[me->mpoly[70].loopstart + 2].v = uint32_t(me->totvert); }},
+      {"corner 0xFFFFFFFF", [](Mesh* me, KeyBlock*) { me->mloop[me->mpoly[200].loopstart + 2].v = 0xFFFFFFFFu; }},
+      {"corner on the last vertex",
+       [](Mesh* me, KeyBlock*) { me->mloop[me->mpoly[130].loopstart + 1].v = uint32_t(me->totvert - 1); }},
+      {"one corner fewer", [](Mesh* me, KeyBlock*) { me->mpoly[300].totloop -= 1; }},
+      {"one corner more", [](Mesh* me, KeyBlock*) { me->mpoly[400].totloop += 1; }},
+      {"another face's loops", [](Mesh* me, KeyBlock*) { me->mpoly[500].loopstart = me->mpoly[3].loopstart; }},
+      {"negative loop start at a block's start", [](Mesh* me, KeyBlock*) { me->mpoly[64 * 3].loopstart = -4; }},
+      {"huge corner count at a block's start",
+       [](Mesh* me, KeyBlock*) { me->mpoly[64 * 4].totloop = std::numeric_limits<int32_t>::max(); }},
+      {"loop start near the int32 limit",
+       [](Mesh* me, KeyBlock*) { me->mpoly[64 * 5 + 9].loopstart = std::numeric_limits<int32_t>::max() - 2; }},
+      {"loop array cut short", [](Mesh* me, KeyBlock*) { me->totloop -= 2; }},
+      {"loop array cut to a block's middle", [](Mesh* me, KeyBlock*) { me->totloop = me->mpoly[64 * 6 + 30].loopstart; }},
+      {"vertex count halved", [](Mesh* me, KeyBlock*) { me->totvert /= 2; }},
+      {"key block cut short", [](Mesh* me, KeyBlock* kb) { kb->totelem = me->totvert - 7; }},
+      {"non-finite coordinates", [](Mesh* me, KeyBlock* kb) {
+         const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), -0.0f, 3e38f, 1e-40f};
+         for (int i = 0; i < me->totvert; i += 37) {
+           me->mvert[i].co[i % 3] = values[i % 6];
+           kb->data[3 * i + (i + 1) % 3] = values[(i + 1) % 6];
+         }
+       }}};
+  for (bool triangleGrid : {false, true})
+    for (const auto& [name, damage] : damages) {
+      HostFixture host;
+      Object* o = host.meshObject("Grid", gridLayout(24, triangleGrid));
+      o->obmat[0][1] = 0.5f, o->obmat[2][0] = -1.25f, o->obmat[3][2] = 7.0f;
+      Mesh* me = meshOf(o);
+      std::vector<float> key;
+      for (int i = 0; i < me->totvert; ++i) key.insert(key.end(), {me->mvert[i].co[0], me->mvert[i].co[1] * 0.5f, 1.0f});
+      KeyBlock* kb = host.addKeyBlock(o, "Basis", key);
+      damage(me, kb);
+      ASSERT_GE(iΔ收集三角面点ξLIB(o), 0);
+      const std::vector<Vi> faces = readableFaceLists(me), triangles = VΔΔ得V三角面序Vi面点ξtempLIBGLIB();
+      for (bool tri : {false, true})
+        for (bool world : {false, true})
+          for (int32_t keyIndex : {-1, 0}) {
+            const std::vector<Vi>& lists = tri ? triangles : faces;
+            const int64_t rows = keyIndex == 0 ? std::min(me->totvert, kb->totelem) : me->totvert;
+            ConsoleCapture console;
+            const Bulk got = bulk(o, tri, world, keyIndex, lists.size());
+            console.stop();
+            const Bulk expected = expectedBulk(o, lists, world, keyIndex == 0 ? kb->data : nullptr, rows);
+            EXPECT_EQ(firstDifference(got, expected), -1)
+                << name << (triangleGrid ? ", triangle grid" : ", quad grid") << (tri ? ", triangles" : ", faces")
+                << (world ? ", world" : "") << (keyIndex == 0 ? ", key" : "");
+          }
+    }
+}
+
+// Passes large enough to write their results around the caches, into output arrays starting
+// at every 4-byte offset from a 16-byte boundary (the same or different for centres and
+// normals): exactly the lists' floats are written, with the straightforward algorithm's
+// bits, and nothing before or after them.
+TEST(MeshCentresAndNormals, LargePassesIntoOutputsAtAnyOffset) {
+  HostFixture host;
+  Object* o = host.meshObject("Large", gridLayout(600, false));
+  o->obmat[1][0] = 0.75f, o->obmat[3][1] = -2.0f;
+  Mesh* me = meshOf(o);
+  me->mloop[me->mpoly[123457].loopstart + 3].v = uint32_t(me->totvert) + 5;
+  me->mvert[777].co[1] = std::numeric_limits<float>::quiet_NaN();
+  ASSERT_GE(iΔ收集三角面点ξLIB(o), 0);
+  const std::vector<Vi> faces = readableFaceLists(me), triangles = VΔΔ得V三角面序Vi面点ξtempLIBGLIB();
+  const std::pair<int, int> offsets[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {1, 2}, {0, 3}};
+  const float guard = -123.0f;
+  for (bool tri : {false, true})
+    for (bool world : {false, true}) {
+      const std::vector<Vi>& lists = tri ? triangles : faces;
+      const Bulk expected = expectedBulk(o, lists, world, nullptr, me->totvert);
+      for (const auto& [centreOffset, normalOffset] : offsets) {
+        const size_t n = 3 * lists.size();
+        Floats c(n + 8, guard), d(n + 8, guard);
+        {
+          ConsoleCapture console;
+          ΔΔΔ收集面位法(o, tri, world, -1, c.data() + centreOffset, d.data() + normalOffset);
+        }
+        const Bulk got{Floats(c.begin() + centreOffset, c.begin() + centreOffset + long(n)),
+                       Floats(d.begin() + normalOffset, d.begin() + normalOffset + long(n))};
+        EXPECT_EQ(firstDifference(got, expected), -1) << tri << world << " " << centreOffset << normalOffset;
+        for (const auto& [buffer, offset] : {std::pair<const Floats&, int>{c, centreOffset}, {d, normalOffset}}) {
+          EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + offset, [guard](float x) { return x == guard; }));
+          EXPECT_TRUE(std::all_of(buffer.begin() + offset + long(n), buffer.end(), [guard](float x) { return x == guard; }));
+        }
+      }
+    }
+}
+
 // The many-faces centre routine against the one-face routine, face by face, over faces of 0
 // to 7 corners in runs (quads and triangles next to n-gons), adversarial positions, corners
 // naming missing vertices at every corner position, and loop ranges of any int32; from the

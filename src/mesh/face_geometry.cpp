@@ -11,6 +11,13 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define KOVRA_FACES_SSE2 1
+// Eight lists at a time where the processor has AVX2, chosen when the pass runs. Not on
+// Windows, where GCC does not keep the stack 32-byte aligned for 32-byte spills.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
+#include <immintrin.h>
+#define KOVRA_FACES_AVX2 1
+#define KOVRA_TARGET_AVX2 __attribute__((target("avx2")))
+#endif
 #endif
 
 #include "host/accessors.h"
@@ -91,11 +98,18 @@ void gather(const PositionView& positions, int32_t k, VertexOf vertexOf, CornerR
 
 // Where results go: object space as computed, or through Object.obmat (centre as a point,
 // normal by the 3x3 part).
+#if KOVRA_FACES_SSE2
+struct MatrixLanes;
+#endif
+
 struct Output {
   float* centres;
   float* normals;
   bool world;
   float m[4][4];
+#if KOVRA_FACES_SSE2
+  const MatrixLanes* lanes;  // m, for four lists at a time
+#endif
 
   void put(int64_t k, const float* centre, const float* normal) const {
     float* c = centres + 3 * k;
@@ -139,43 +153,63 @@ __m128 loadRow(const float* p) {
   return _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xy)), _mm_load_ss(p + 2));
 }
 
-// Corner c of the four lists, one component per register.
-Lanes corner(const CornerRows* rows, int c) {
-  __m128 r0 = loadRow(rows[0].p[c]), r1 = loadRow(rows[1].p[c]);
-  __m128 r2 = loadRow(rows[2].p[c]), r3 = loadRow(rows[3].p[c]);
+// Corner c of the four lists, one component per register. A Wide row is read with one
+// 16-byte load (its caller knows the 4 bytes past z are readable): the fourth lane lands in
+// the transposed fourth register, which is dropped.
+template <bool Wide, class RowOf>
+Lanes corner(RowOf rowOf, int c) {
+  const auto load = [](const float* p) { return Wide ? _mm_loadu_ps(p) : loadRow(p); };
+  __m128 r0 = load(rowOf(0, c)), r1 = load(rowOf(1, c)), r2 = load(rowOf(2, c)), r3 = load(rowOf(3, c));
   _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
   return {r0, r1, r2};
 }
 
 Lanes minus(const Lanes& a, const Lanes& b) { return {_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)}; }
 
+// Object.obmat with each entry in all four lanes.
+struct MatrixLanes {
+  __m128 m[4][3];
+  explicit MatrixLanes(const float (&from)[4][4]) {
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = _mm_set1_ps(from[i][j]);
+  }
+};
+
 // The scalar transformByMatrix: ((m[0][j] a0 + m[1][j] a1) + m[2][j] a2) (+ m[3][j]).
-Lanes transform(const float (&m)[4][4], const Lanes& a, bool point) {
+Lanes transform(const MatrixLanes& lanes, const Lanes& a, bool point) {
+  const auto& m = lanes.m;
   __m128 r[3];
   for (int j = 0; j < 3; ++j) {
-    r[j] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[0][j]), a.x), _mm_mul_ps(_mm_set1_ps(m[1][j]), a.y)),
-                      _mm_mul_ps(_mm_set1_ps(m[2][j]), a.z));
-    if (point) r[j] = _mm_add_ps(r[j], _mm_set1_ps(m[3][j]));
+    r[j] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m[0][j], a.x), _mm_mul_ps(m[1][j], a.y)), _mm_mul_ps(m[2][j], a.z));
+    if (point) r[j] = _mm_add_ps(r[j], m[3][j]);
   }
   return {r[0], r[1], r[2]};
 }
 
-// Writes lanes 0..3 as four packed (x, y, z) triples: shuffles move bits unchanged.
+// Writes lanes 0..3 as four packed (x, y, z) triples: shuffles move bits unchanged. Stream:
+// `out` is 16-byte aligned and the stores bypass the caches.
+template <bool Stream>
 void store(float* out, const Lanes& a) {
   const __m128 xy01 = _mm_unpacklo_ps(a.x, a.y);  // x0 y0 x1 y1
   const __m128 xy23 = _mm_unpackhi_ps(a.x, a.y);  // x2 y2 x3 y3
   const __m128 z0x1 = _mm_shuffle_ps(a.z, a.x, _MM_SHUFFLE(1, 1, 0, 0));
   const __m128 y1z1 = _mm_shuffle_ps(a.y, a.z, _MM_SHUFFLE(1, 1, 1, 1));
   const __m128 z2x3 = _mm_shuffle_ps(a.z, xy23, _MM_SHUFFLE(3, 2, 3, 2));  // z2 z3 x3 y3
-  _mm_storeu_ps(out + 0, _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));
-  _mm_storeu_ps(out + 4, _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0)));
-  _mm_storeu_ps(out + 8, _mm_shuffle_ps(z2x3, z2x3, _MM_SHUFFLE(1, 3, 2, 0)));
+  const __m128 q0 = _mm_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0));
+  const __m128 q1 = _mm_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0));
+  const __m128 q2 = _mm_shuffle_ps(z2x3, z2x3, _MM_SHUFFLE(1, 3, 2, 0));
+  if (Stream) {
+    _mm_stream_ps(out + 0, q0), _mm_stream_ps(out + 4, q1), _mm_stream_ps(out + 8, q2);
+  } else {
+    _mm_storeu_ps(out + 0, q0), _mm_storeu_ps(out + 4, q1), _mm_storeu_ps(out + 8, q2);
+  }
 }
 
-template <int Corners>
-void putFour(const Output& out, int64_t k, const CornerRows* rows) {
+// Lists k .. k + 3, corner c of lane l at rowOf(l, c).
+template <int Corners, bool Wide, bool Stream, class RowOf>
+void putFour(const Output& out, int64_t k, RowOf rowOf) {
   Lanes p[Corners];
-  for (int c = 0; c < Corners; ++c) p[c] = corner(rows, c);
+  for (int c = 0; c < Corners; ++c) p[c] = corner<Wide>(rowOf, c);
   // meanOf: sums from 0 in corner order, divided by (float)count.
   Lanes sum = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
   for (int c = 0; c < Corners; ++c) sum = {_mm_add_ps(sum.x, p[c].x), _mm_add_ps(sum.y, p[c].y), _mm_add_ps(sum.z, p[c].z)};
@@ -201,11 +235,12 @@ void putFour(const Output& out, int64_t k, const CornerRows* rows) {
   const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(squared));
   normal = {_mm_mul_ps(inverse, normal.x), _mm_mul_ps(inverse, normal.y), _mm_mul_ps(inverse, normal.z)};
   if (out.world) {
-    centre = transform(out.m, centre, true);
-    normal = transform(out.m, normal, false);
+    const MatrixLanes& m = *out.lanes;
+    centre = transform(m, centre, true);
+    normal = transform(m, normal, false);
   }
-  store(out.centres + 3 * k, centre);
-  store(out.normals + 3 * k, normal);
+  store<Stream>(out.centres + 3 * k, centre);
+  store<Stream>(out.normals + 3 * k, normal);
 }
 #endif
 
@@ -215,27 +250,237 @@ void putGroup(const Output& out, int64_t k, const CornerRows* rows) {
 #if KOVRA_FACES_SSE2
   const int32_t count = rows[0].count;
   if (rows[1].count == count && rows[2].count == count && rows[3].count == count) {
-    if (count == 4) return putFour<4>(out, k, rows);
-    if (count == 3) return putFour<3>(out, k, rows);
+    const auto rowOf = [rows](int l, int c) { return rows[l].p[c]; };
+    if (count == 4) return putFour<4, false, false>(out, k, rowOf);
+    if (count == 3) return putFour<3, false, false>(out, k, rowOf);
   }
 #endif
   for (int l = 0; l < 4; ++l) putOne(out, k + l, rows[l]);
 }
 
-// Lists 0 .. total - 1, list i gathered by `rowsOf(i, rows)`.
+// Lists first .. last - 1, list i gathered by `rowsOf(i, rows)`.
 template <typename RowsOf>
-void putAll(const Output& out, int64_t total, RowsOf rowsOf) {
-  int64_t k = 0;
+void putRange(const Output& out, int64_t first, int64_t last, RowsOf rowsOf) {
+  int64_t k = first;
   CornerRows rows[4];
-  for (; k + 4 <= total; k += 4) {
+  for (; k + 4 <= last; k += 4) {
     for (int l = 0; l < 4; ++l) rowsOf(k + l, rows[l]);
     putGroup(out, k, rows);
   }
-  for (; k < total; ++k) {
+  for (; k < last; ++k) {
     rowsOf(k, rows[0]);
     putOne(out, k, rows[0]);
   }
 }
+
+#if KOVRA_FACES_AVX2
+// ---- Eight lists at a time ------------------------------------------------------------------
+//
+// putFour's operations on eight lanes: the low 128 bits hold lists k .. k + 3, the high 128
+// bits lists k + 4 .. k + 7, each lane with the scalar operations in the scalar order.
+// Rows are always read wide.
+
+struct Lanes8 {
+  __m256 x, y, z;
+};
+
+// Corner c of the eight lists, one component per register.
+template <class RowOf>
+KOVRA_TARGET_AVX2 inline Lanes8 corner8(RowOf rowOf, int c) {
+  __m256 r[4];
+  for (int l = 0; l < 4; ++l)
+    r[l] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(rowOf(l, c))), _mm_loadu_ps(rowOf(l + 4, c)), 1);
+  const __m256 xy01 = _mm256_unpacklo_ps(r[0], r[1]), xy23 = _mm256_unpacklo_ps(r[2], r[3]);
+  const __m256 zw01 = _mm256_unpackhi_ps(r[0], r[1]), zw23 = _mm256_unpackhi_ps(r[2], r[3]);
+  return {_mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2)),
+          _mm256_shuffle_ps(zw01, zw23, _MM_SHUFFLE(1, 0, 1, 0))};
+}
+
+KOVRA_TARGET_AVX2 inline Lanes8 minus8(const Lanes8& a, const Lanes8& b) {
+  return {_mm256_sub_ps(a.x, b.x), _mm256_sub_ps(a.y, b.y), _mm256_sub_ps(a.z, b.z)};
+}
+
+// transform on eight lanes, m[i][j] broadcast from the matrix.
+KOVRA_TARGET_AVX2 inline Lanes8 transform8(const float (&m)[4][4], const Lanes8& a, bool point) {
+  __m256 r[3];
+  for (int j = 0; j < 3; ++j) {
+    r[j] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(m[0][j]), a.x), _mm256_mul_ps(_mm256_set1_ps(m[1][j]), a.y)),
+                         _mm256_mul_ps(_mm256_set1_ps(m[2][j]), a.z));
+    if (point) r[j] = _mm256_add_ps(r[j], _mm256_set1_ps(m[3][j]));
+  }
+  return {r[0], r[1], r[2]};
+}
+
+// store's shuffles in each 128-bit half, then the six 16-byte quarters in list order.
+template <bool Stream>
+KOVRA_TARGET_AVX2 inline void store8(float* out, const Lanes8& a) {
+  const __m256 xy01 = _mm256_unpacklo_ps(a.x, a.y);
+  const __m256 xy23 = _mm256_unpackhi_ps(a.x, a.y);
+  const __m256 z0x1 = _mm256_shuffle_ps(a.z, a.x, _MM_SHUFFLE(1, 1, 0, 0));
+  const __m256 y1z1 = _mm256_shuffle_ps(a.y, a.z, _MM_SHUFFLE(1, 1, 1, 1));
+  const __m256 z2x3 = _mm256_shuffle_ps(a.z, xy23, _MM_SHUFFLE(3, 2, 3, 2));
+  const __m256 q[3] = {_mm256_shuffle_ps(xy01, z0x1, _MM_SHUFFLE(2, 0, 1, 0)),
+                       _mm256_shuffle_ps(y1z1, xy23, _MM_SHUFFLE(1, 0, 2, 0)),
+                       _mm256_shuffle_ps(z2x3, z2x3, _MM_SHUFFLE(1, 3, 2, 0))};
+  for (int i = 0; i < 3; ++i) {
+    const __m128 low = _mm256_castps256_ps128(q[i]), high = _mm256_extractf128_ps(q[i], 1);
+    if (Stream) {
+      _mm_stream_ps(out + 4 * i, low), _mm_stream_ps(out + 12 + 4 * i, high);
+    } else {
+      _mm_storeu_ps(out + 4 * i, low), _mm_storeu_ps(out + 12 + 4 * i, high);
+    }
+  }
+}
+
+// Lists k .. k + 7, corner c of lane l at rowOf(l, c).
+template <int Corners, bool Stream, class RowOf>
+KOVRA_TARGET_AVX2 inline void putEight(const Output& out, int64_t k, RowOf rowOf) {
+  Lanes8 p[Corners];
+  for (int c = 0; c < Corners; ++c) p[c] = corner8(rowOf, c);
+  Lanes8 sum = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+  for (int c = 0; c < Corners; ++c)
+    sum = {_mm256_add_ps(sum.x, p[c].x), _mm256_add_ps(sum.y, p[c].y), _mm256_add_ps(sum.z, p[c].z)};
+  Lanes8 centre;
+  if (Corners == 4) {
+    const __m256 quarter = _mm256_set1_ps(0.25f);
+    centre = {_mm256_mul_ps(sum.x, quarter), _mm256_mul_ps(sum.y, quarter), _mm256_mul_ps(sum.z, quarter)};
+  } else {
+    const __m256 n = _mm256_set1_ps(static_cast<float>(Corners));
+    centre = {_mm256_div_ps(sum.x, n), _mm256_div_ps(sum.y, n), _mm256_div_ps(sum.z, n)};
+  }
+  const Lanes8 u = Corners == 3 ? minus8(p[0], p[1]) : minus8(p[0], p[2]);
+  const Lanes8 w = Corners == 3 ? minus8(p[1], p[2]) : minus8(p[1], p[Corners - 1]);
+  Lanes8 normal = {_mm256_sub_ps(_mm256_mul_ps(u.y, w.z), _mm256_mul_ps(u.z, w.y)),
+                   _mm256_sub_ps(_mm256_mul_ps(u.z, w.x), _mm256_mul_ps(u.x, w.z)),
+                   _mm256_sub_ps(_mm256_mul_ps(u.x, w.y), _mm256_mul_ps(u.y, w.x))};
+  const __m256 squared = _mm256_add_ps(
+      _mm256_add_ps(_mm256_mul_ps(normal.x, normal.x), _mm256_mul_ps(normal.y, normal.y)), _mm256_mul_ps(normal.z, normal.z));
+  const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sqrt_ps(squared));
+  normal = {_mm256_mul_ps(inverse, normal.x), _mm256_mul_ps(inverse, normal.y), _mm256_mul_ps(inverse, normal.z)};
+  if (out.world) {
+    centre = transform8(out.m, centre, true);
+    normal = transform8(out.m, normal, false);
+  }
+  store8<Stream>(out.centres + 3 * k, centre);
+  store8<Stream>(out.normals + 3 * k, normal);
+}
+
+// Lists k .. k + count - 1 (count a multiple of 8) eight at a time.
+template <int Corners, bool Stream, class RowOf>
+KOVRA_TARGET_AVX2 void putEights(const Output& out, int64_t k, int64_t count, RowOf rowOf) {
+  for (int64_t i = 0; i < count; i += 8) putEight<Corners, Stream>(out, k + i, [&rowOf, i](int l, int c) { return rowOf(i + l, c); });
+}
+
+bool hasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+#if KOVRA_FACES_SSE2
+// ---- Checked blocks ------------------------------------------------------------------------
+//
+// Lists are also taken in blocks of kBlock. A block in which every list has the same 3 or 4
+// corners, read from one run of indices, and every index names a row a 16-byte load may
+// start at, is checked as a whole before any row is read (a vector compare over the run of
+// indices), and then computed four lists at a time with no check per corner. Any other
+// block, and the lists after the last whole block, take the list-by-list path, so a damaged
+// record costs speed only in its own block.
+
+constexpr int64_t kBlock = 64;
+
+// Results of a pass this large are written around the caches (non-temporal stores): they
+// could not stay cached anyway, and an ordinary store to a line not in the cache first
+// reads the line from memory.
+constexpr int64_t kStreamBytes = int64_t(8) << 20;
+
+// Rows 0 .. limit - 1 may be read by a 16-byte load: all rows when rows are 16 bytes apart
+// or more (a vertex record: the 4 bytes after z are its own), all but the last when they
+// are packed 12 bytes apart (the last one's 16 bytes would pass the end of the array).
+uint32_t wideLimit(const PositionView& positions) {
+  const int64_t rows = std::min<int64_t>(positions.size(), std::numeric_limits<uint32_t>::max());
+  if (positions.stride() >= 16) return static_cast<uint32_t>(rows);
+  return rows > 0 ? static_cast<uint32_t>(rows - 1) : 0;
+}
+
+// Unsigned a < b in each 32-bit lane: signed compare after flipping the sign bits.
+__m128i below(__m128i a, __m128i b) {
+  const __m128i sign = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+  return _mm_cmplt_epi32(_mm_xor_si128(a, sign), _mm_xor_si128(b, sign));
+}
+
+// Whether every one of the `count` (a multiple of 4) 32-bit indices at `indices`, `step`
+// indices apart (1 or 2), is below `limit`.
+template <int Step>
+bool indicesBelow(const unsigned char* indices, int64_t count, uint32_t limit) {
+  const __m128i bound = _mm_set1_epi32(static_cast<int32_t>(limit));
+  __m128i all = _mm_set1_epi32(-1);
+  for (int64_t i = 0; i < count; i += 4, indices += 16 * Step) {
+    __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices));
+    if (Step == 2) {  // lanes 0 and 2 of two loads: MLoop.v of four loops
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + 16));
+      four = _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(four), _mm_castsi128_ps(next), _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    all = _mm_and_si128(all, below(four, bound));
+  }
+  return _mm_movemask_epi8(all) == 0xffff;
+}
+
+// Faces f .. f + kBlock - 1 when each has `Corners` corners, each face's loops follow the
+// previous face's, the run lies inside the loop array and names only rows below `limit`:
+// the run's first loop; else null.
+template <int Corners>
+const MLoop* checkedFaceRun(const host::FaceView& faces, int64_t f, uint32_t limit) {
+  const FaceCorners first = faces.corners(static_cast<int32_t>(f));
+  if (first.count != Corners) return nullptr;
+  const int64_t start = faces.polys[f].loopstart;
+  if (start + Corners * kBlock > faces.loops.size()) return nullptr;
+  bool regular = true;
+  for (int64_t i = 1; i < kBlock; ++i) {
+    const MPoly& p = faces.polys[f + i];
+    regular &= p.totloop == Corners;
+    regular &= p.loopstart == start + Corners * i;
+  }
+  if (!regular) return nullptr;
+  return indicesBelow<2>(reinterpret_cast<const unsigned char*>(first.loops), Corners * kBlock, limit) ? first.loops
+                                                                                                     : nullptr;
+}
+
+// Blocks of lists from `first` on: `fast(k)` computes block k .. k + kBlock - 1 when its
+// check passes and says whether it did; `slow(first, last)` takes the rest.
+template <class Fast, class Slow>
+void putBlocks(int64_t first, int64_t total, Fast fast, Slow slow) {
+  int64_t k = first;
+  for (; k + kBlock <= total; k += kBlock)
+    if (!fast(k)) slow(k, k + kBlock);
+  slow(k, total);
+}
+
+// Where the streamed stores may begin: the first list whose centre and normal both start on
+// a 16-byte boundary, or -1 when no list's do (or the pass is too small to stream).
+int64_t streamStart(const Output& out, int64_t total) {
+  if (total * 24 < kStreamBytes) return -1;
+  const uintptr_t c = reinterpret_cast<uintptr_t>(out.centres), n = reinterpret_cast<uintptr_t>(out.normals);
+  if ((c & 15) != (n & 15) || (c & 3) != 0) return -1;
+  // List k starts at c + 12 k, on a boundary when (c / 4 + 3 k) % 4 == 0, that is k % 4 == c / 4 % 4.
+  return static_cast<int64_t>((c & 15) / 4);
+}
+
+// Every list: checked blocks, each computed by `fastRun(k, stream)` or gathered list by list
+// by `rowsOf`.
+template <class Check, class FastFour, class RowsOf>
+void putChecked(const Output& out, int64_t total, Check check, FastFour four, RowsOf rowsOf) {
+  const auto slow = [&out, &rowsOf](int64_t first, int64_t last) { putRange(out, first, last, rowsOf); };
+  const int64_t head = streamStart(out, total);
+  if (head < 0) {
+    putBlocks(0, total, [&](int64_t k) { return check(k) && (four(std::false_type{}, k), true); }, slow);
+    return;
+  }
+  slow(0, std::min(head, total));
+  putBlocks(head, total, [&](int64_t k) { return check(k) && (four(std::true_type{}, k), true); }, slow);
+  _mm_sfence();  // the streamed stores are seen before any later store of this thread
+}
+#endif
 
 // Mesh.mvert, or the rows of key block `keyIndex` that are also mesh vertices.
 PositionView meshPositions(const Object* object, const Mesh* mesh, int32_t keyIndex) {
@@ -436,24 +681,83 @@ void centresAndNormals(const Object* object, bool triangles, bool world, int32_t
     printListSize();
     text::console::narrow() << text::console::gbk("V面序Vi面点ξ= ") << faces.count << std::endl;
   }
-  Output out{centres, normals, world, {}};
+  Output out{centres, normals, world, {}, nullptr};
   if (world) std::copy(&object->obmat[0][0], &object->obmat[0][0] + 16, &out.m[0][0]);
+#if KOVRA_FACES_SSE2
+  const MatrixLanes lanes(out.m);
+  out.lanes = &lanes;
+#endif
   // Without a mesh there are no positions: every list gets the neutral answer.
   const PositionView positions = mesh != nullptr ? meshPositions(object, mesh, keyIndex) : PositionView();
 
   if (triangles) {
     const TriangleList list = triangleCorners();
-    putAll(out, static_cast<int64_t>(list.size), [&positions, &list](int64_t k, CornerRows& rows) {
+    const auto rowsOf = [&positions, &list](int64_t k, CornerRows& rows) {
       const int32_t* corner = list.data[k].corner;
       gather(positions, 3, [corner](int32_t i) { return static_cast<uint32_t>(corner[i]); }, rows);
-    });
+    };
+    const int64_t total = static_cast<int64_t>(list.size);
+#if KOVRA_FACES_SSE2
+    static_assert(sizeof(Triangle) == 3 * sizeof(int32_t), "triangles are read as one run of indices");
+    const uint32_t limit = wideLimit(positions);
+    const auto check = [&list, limit](int64_t k) {
+      return indicesBelow<1>(reinterpret_cast<const unsigned char*>(list.data + k), 3 * kBlock, limit);
+    };
+    const auto four = [&out, &positions, &list](auto stream, int64_t k) {
+      constexpr bool kStream = decltype(stream)::value;
+      const Triangle* t = list.data + k;
+      const auto rowOf = [&positions, t](int64_t i, int c) { return positions.row(uint32_t(t[i].corner[c])); };
+#if KOVRA_FACES_AVX2
+      if (hasAvx2()) return putEights<3, kStream>(out, k, kBlock, rowOf);
+#endif
+      for (int64_t i = 0; i < kBlock; i += 4)
+        putFour<3, true, kStream>(out, k + i, [&rowOf, i](int l, int c) { return rowOf(i + l, c); });
+    };
+    putChecked(out, total, check, four, rowsOf);
+#else
+    putRange(out, 0, total, rowsOf);
+#endif
     return;
   }
-  putAll(out, faces.count, [&positions, &faces](int64_t f, CornerRows& rows) {
+  const auto rowsOf = [&positions, &faces](int64_t f, CornerRows& rows) {
     const FaceCorners corners = faces.corners(static_cast<int32_t>(f));
     gather(positions, std::min(corners.count, kMaxCollectedCorners), [&corners](int32_t i) { return corners.loops[i].v; },
            rows);
-  });
+  };
+#if KOVRA_FACES_SSE2
+  // A run of quads or a run of triangles, each face's loops following the one before's.
+  const uint32_t limit = wideLimit(positions);
+  const MLoop* run = nullptr;
+  int corners = 0;
+  const auto check = [&faces, limit, &run, &corners](int64_t f) {
+    run = checkedFaceRun<4>(faces, f, limit);
+    corners = 4;
+    if (run == nullptr) run = checkedFaceRun<3>(faces, f, limit), corners = 3;
+    return run != nullptr;
+  };
+  const auto four = [&out, &positions, &run, &corners](auto stream, int64_t f) {
+    constexpr bool kStream = decltype(stream)::value;
+    const MLoop* w = run;
+    if (corners == 4) {
+      const auto rowOf = [&positions, w](int64_t i, int c) { return positions.row(w[4 * i + c].v); };
+#if KOVRA_FACES_AVX2
+      if (hasAvx2()) return putEights<4, kStream>(out, f, kBlock, rowOf);
+#endif
+      for (int64_t i = 0; i < kBlock; i += 4)
+        putFour<4, true, kStream>(out, f + i, [&rowOf, i](int l, int c) { return rowOf(i + l, c); });
+    } else {
+      const auto rowOf = [&positions, w](int64_t i, int c) { return positions.row(w[3 * i + c].v); };
+#if KOVRA_FACES_AVX2
+      if (hasAvx2()) return putEights<3, kStream>(out, f, kBlock, rowOf);
+#endif
+      for (int64_t i = 0; i < kBlock; i += 4)
+        putFour<3, true, kStream>(out, f + i, [&rowOf, i](int l, int c) { return rowOf(i + l, c); });
+    }
+  };
+  putChecked(out, faces.count, check, four, rowsOf);
+#else
+  putRange(out, 0, faces.count, rowsOf);
+#endif
 }
 
 }  // namespace kovra::mesh
