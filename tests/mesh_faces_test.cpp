@@ -674,12 +674,25 @@ int64_t firstDifference(const Bulk& got, const Bulk& expected) {
   return -1;
 }
 
+// body(lanes) with each number of lists the bulk pass can compute at once on this machine
+// (4; 8 where the processor has AVX2; 16 where it has AVX-512); the widest again afterwards.
+template <class Body>
+void forEachLaneCount(Body body) {
+  const int widest = mesh::bulkLanes();
+  for (int lanes : {4, 8, 16}) {
+    mesh::setBulkLanes(lanes);
+    if (mesh::bulkLanes() == lanes) body(lanes);
+  }
+  mesh::setBulkLanes(widest);
+}
+
 // Grids of quads and of triangles (whole blocks of equal faces, the fast path) with one
 // damage each: a corner past the positions (just past, or 0xFFFFFFFF), a corner on the last
 // row (packed key rows: no 16 bytes to read there), a face of another size or reading
 // another face's loops inside a run, loop ranges negative, huge or past the loop array, the
 // vertex count or the key block cut short, and non-finite coordinates. Every list, in every
-// mode, has the straightforward algorithm's bits or the neutral answer.
+// mode and at every lane count, has the straightforward algorithm's bits or the neutral
+// answer.
 TEST(MeshCentresAndNormals, BlocksOfEqualFacesMatchTheStraightforwardAlgorithm) {
   using Damage = void (*)(Mesh*, KeyBlock*);
   const std::pair<const char*, Damage> damages[] = {
@@ -725,21 +738,23 @@ TEST(MeshCentresAndNormals, BlocksOfEqualFacesMatchTheStraightforwardAlgorithm) 
           for (int32_t keyIndex : {-1, 0}) {
             const std::vector<Vi>& lists = tri ? triangles : faces;
             const int64_t rows = keyIndex == 0 ? std::min(me->totvert, kb->totelem) : me->totvert;
-            ConsoleCapture console;
-            const Bulk got = bulk(o, tri, world, keyIndex, lists.size());
-            console.stop();
             const Bulk expected = expectedBulk(o, lists, world, keyIndex == 0 ? kb->data : nullptr, rows);
-            EXPECT_EQ(firstDifference(got, expected), -1)
-                << name << (triangleGrid ? ", triangle grid" : ", quad grid") << (tri ? ", triangles" : ", faces")
-                << (world ? ", world" : "") << (keyIndex == 0 ? ", key" : "");
+            forEachLaneCount([&](int lanes) {
+              ConsoleCapture console;
+              const Bulk got = bulk(o, tri, world, keyIndex, lists.size());
+              console.stop();
+              EXPECT_EQ(firstDifference(got, expected), -1)
+                  << name << (triangleGrid ? ", triangle grid" : ", quad grid") << (tri ? ", triangles" : ", faces")
+                  << (world ? ", world" : "") << (keyIndex == 0 ? ", key" : "") << ", " << lanes << " lanes";
+            });
           }
     }
 }
 
 // Passes large enough to write their results around the caches, into output arrays starting
 // at every 4-byte offset from a 16-byte boundary (the same or different for centres and
-// normals): exactly the lists' floats are written, with the straightforward algorithm's
-// bits, and nothing before or after them.
+// normals), at every lane count: exactly the lists' floats are written, with the
+// straightforward algorithm's bits, and nothing before or after them.
 TEST(MeshCentresAndNormals, LargePassesIntoOutputsAtAnyOffset) {
   HostFixture host;
   Object* o = host.meshObject("Large", gridLayout(600, false));
@@ -755,6 +770,7 @@ TEST(MeshCentresAndNormals, LargePassesIntoOutputsAtAnyOffset) {
     for (bool world : {false, true}) {
       const std::vector<Vi>& lists = tri ? triangles : faces;
       const Bulk expected = expectedBulk(o, lists, world, nullptr, me->totvert);
+      forEachLaneCount([&](int lanes) {
       for (const auto& [centreOffset, normalOffset] : offsets) {
         const size_t n = 3 * lists.size();
         Floats c(n + 8, guard), d(n + 8, guard);
@@ -764,12 +780,13 @@ TEST(MeshCentresAndNormals, LargePassesIntoOutputsAtAnyOffset) {
         }
         const Bulk got{Floats(c.begin() + centreOffset, c.begin() + centreOffset + long(n)),
                        Floats(d.begin() + normalOffset, d.begin() + normalOffset + long(n))};
-        EXPECT_EQ(firstDifference(got, expected), -1) << tri << world << " " << centreOffset << normalOffset;
+        EXPECT_EQ(firstDifference(got, expected), -1) << tri << world << " " << centreOffset << normalOffset << " " << lanes;
         for (const auto& [buffer, offset] : {std::pair<const Floats&, int>{c, centreOffset}, {d, normalOffset}}) {
           EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + offset, [guard](float x) { return x == guard; }));
           EXPECT_TRUE(std::all_of(buffer.begin() + offset + long(n), buffer.end(), [guard](float x) { return x == guard; }));
         }
       }
+      });
     }
 }
 

@@ -11,12 +11,14 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define KOVRA_FACES_SSE2 1
-// Eight lists at a time where the processor has AVX2, chosen when the pass runs. Not on
-// Windows, where GCC does not keep the stack 32-byte aligned for 32-byte spills.
+// Eight lists at a time where the processor has AVX2, sixteen triangles where it has
+// AVX-512, chosen when the pass runs. Not on Windows, where GCC does not keep the stack
+// aligned for 32- and 64-byte spills.
 #if (defined(__GNUC__) || defined(__clang__)) && !defined(_WIN32)
 #include <immintrin.h>
 #define KOVRA_FACES_AVX2 1
 #define KOVRA_TARGET_AVX2 __attribute__((target("avx2")))
+#define KOVRA_TARGET_AVX512 __attribute__((target("avx512f")))
 #endif
 #endif
 
@@ -273,6 +275,9 @@ void putRange(const Output& out, int64_t first, int64_t last, RowsOf rowsOf) {
   }
 }
 
+// Lists per checked block (below).
+constexpr int64_t kBlock = 64;
+
 #if KOVRA_FACES_AVX2
 // ---- Eight lists at a time ------------------------------------------------------------------
 //
@@ -300,13 +305,25 @@ KOVRA_TARGET_AVX2 inline Lanes8 minus8(const Lanes8& a, const Lanes8& b) {
   return {_mm256_sub_ps(a.x, b.x), _mm256_sub_ps(a.y, b.y), _mm256_sub_ps(a.z, b.z)};
 }
 
-// transform on eight lanes, m[i][j] broadcast from the matrix.
-KOVRA_TARGET_AVX2 inline Lanes8 transform8(const float (&m)[4][4], const Lanes8& a, bool point) {
+// Object.obmat with each entry in all eight lanes.
+struct MatrixLanes8 {
+  __m256 m[4][3];
+};
+
+KOVRA_TARGET_AVX2 inline MatrixLanes8 matrixLanes8(const float (&from)[4][4]) {
+  MatrixLanes8 lanes;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) lanes.m[i][j] = _mm256_set1_ps(from[i][j]);
+  return lanes;
+}
+
+// transform on eight lanes.
+KOVRA_TARGET_AVX2 inline Lanes8 transform8(const MatrixLanes8& lanes, const Lanes8& a, bool point) {
+  const auto& m = lanes.m;
   __m256 r[3];
   for (int j = 0; j < 3; ++j) {
-    r[j] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(m[0][j]), a.x), _mm256_mul_ps(_mm256_set1_ps(m[1][j]), a.y)),
-                         _mm256_mul_ps(_mm256_set1_ps(m[2][j]), a.z));
-    if (point) r[j] = _mm256_add_ps(r[j], _mm256_set1_ps(m[3][j]));
+    r[j] = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(m[0][j], a.x), _mm256_mul_ps(m[1][j], a.y)), _mm256_mul_ps(m[2][j], a.z));
+    if (point) r[j] = _mm256_add_ps(r[j], m[3][j]);
   }
   return {r[0], r[1], r[2]};
 }
@@ -332,49 +349,236 @@ KOVRA_TARGET_AVX2 inline void store8(float* out, const Lanes8& a) {
   }
 }
 
-// Lists k .. k + 7, corner c of lane l at rowOf(l, c).
-template <int Corners, bool Stream, class RowOf>
-KOVRA_TARGET_AVX2 inline void putEight(const Output& out, int64_t k, RowOf rowOf) {
+// The centre, and the normal before its scaling, of eight lists, corner c of lane l at
+// rowOf(l, c).
+struct Eight {
+  Lanes8 centre, normal;
+};
+
+template <int Corners, class RowOf>
+KOVRA_TARGET_AVX2 __attribute__((always_inline)) inline Eight sumsOfEight(RowOf rowOf) {
   Lanes8 p[Corners];
   for (int c = 0; c < Corners; ++c) p[c] = corner8(rowOf, c);
   Lanes8 sum = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
   for (int c = 0; c < Corners; ++c)
     sum = {_mm256_add_ps(sum.x, p[c].x), _mm256_add_ps(sum.y, p[c].y), _mm256_add_ps(sum.z, p[c].z)};
-  Lanes8 centre;
+  Eight e;
   if (Corners == 4) {
     const __m256 quarter = _mm256_set1_ps(0.25f);
-    centre = {_mm256_mul_ps(sum.x, quarter), _mm256_mul_ps(sum.y, quarter), _mm256_mul_ps(sum.z, quarter)};
+    e.centre = {_mm256_mul_ps(sum.x, quarter), _mm256_mul_ps(sum.y, quarter), _mm256_mul_ps(sum.z, quarter)};
   } else {
     const __m256 n = _mm256_set1_ps(static_cast<float>(Corners));
-    centre = {_mm256_div_ps(sum.x, n), _mm256_div_ps(sum.y, n), _mm256_div_ps(sum.z, n)};
+    e.centre = {_mm256_div_ps(sum.x, n), _mm256_div_ps(sum.y, n), _mm256_div_ps(sum.z, n)};
   }
   const Lanes8 u = Corners == 3 ? minus8(p[0], p[1]) : minus8(p[0], p[2]);
   const Lanes8 w = Corners == 3 ? minus8(p[1], p[2]) : minus8(p[1], p[Corners - 1]);
-  Lanes8 normal = {_mm256_sub_ps(_mm256_mul_ps(u.y, w.z), _mm256_mul_ps(u.z, w.y)),
-                   _mm256_sub_ps(_mm256_mul_ps(u.z, w.x), _mm256_mul_ps(u.x, w.z)),
-                   _mm256_sub_ps(_mm256_mul_ps(u.x, w.y), _mm256_mul_ps(u.y, w.x))};
+  e.normal = {_mm256_sub_ps(_mm256_mul_ps(u.y, w.z), _mm256_mul_ps(u.z, w.y)),
+              _mm256_sub_ps(_mm256_mul_ps(u.z, w.x), _mm256_mul_ps(u.x, w.z)),
+              _mm256_sub_ps(_mm256_mul_ps(u.x, w.y), _mm256_mul_ps(u.y, w.x))};
+  return e;
+}
+
+// The normal scaled by the reciprocal of its length, both carried to world space when asked,
+// and stored for lists k .. k + 7.
+template <bool Stream>
+KOVRA_TARGET_AVX2 __attribute__((always_inline)) inline void finishEight(const Output& out, const MatrixLanes8& m,
+                                                                           int64_t k, Eight e) {
+  Lanes8& normal = e.normal;
   const __m256 squared = _mm256_add_ps(
       _mm256_add_ps(_mm256_mul_ps(normal.x, normal.x), _mm256_mul_ps(normal.y, normal.y)), _mm256_mul_ps(normal.z, normal.z));
   const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sqrt_ps(squared));
   normal = {_mm256_mul_ps(inverse, normal.x), _mm256_mul_ps(inverse, normal.y), _mm256_mul_ps(inverse, normal.z)};
   if (out.world) {
-    centre = transform8(out.m, centre, true);
-    normal = transform8(out.m, normal, false);
+    e.centre = transform8(m, e.centre, true);
+    normal = transform8(m, normal, false);
   }
-  store8<Stream>(out.centres + 3 * k, centre);
+  store8<Stream>(out.centres + 3 * k, e.centre);
   store8<Stream>(out.normals + 3 * k, normal);
 }
 
-// Lists k .. k + count - 1 (count a multiple of 8) eight at a time.
+// Lists k .. k + kBlock - 1 eight at a time, in two passes over the block: first every
+// centre and unscaled normal, then the square roots, divisions, matrix and stores. The
+// long dependency chains of one group of eight are so cut in two, and the processor finds
+// many independent groups in reach for each.
 template <int Corners, bool Stream, class RowOf>
-KOVRA_TARGET_AVX2 void putEights(const Output& out, int64_t k, int64_t count, RowOf rowOf) {
-  for (int64_t i = 0; i < count; i += 8) putEight<Corners, Stream>(out, k + i, [&rowOf, i](int l, int c) { return rowOf(i + l, c); });
+KOVRA_TARGET_AVX2 void putEights(const Output& out, int64_t k, RowOf rowOf) {
+  constexpr int64_t kGroups = kBlock / 8;
+  Eight groups[kGroups];
+  for (int64_t g = 0; g < kGroups; ++g)
+    groups[g] = sumsOfEight<Corners>([&rowOf, g](int l, int c) { return rowOf(8 * g + l, c); });
+  const MatrixLanes8 m = matrixLanes8(out.m);
+  for (int64_t g = 0; g < kGroups; ++g) finishEight<Stream>(out, m, k + 8 * g, groups[g]);
 }
 
-bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC 12's AVX-512 intrinsics pass a deliberately unset vector as the unused merge source.
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// ---- Sixteen triangles at a time -----------------------------------------------------------
+//
+// The same for lists of three corners on sixteen lanes where the processor has AVX-512:
+// 128-bit part q holds lists k + 4q .. k + 4q + 3. (Quads stay eight at a time: measured,
+// their four corners cost more to load sixteen wide than the wider arithmetic saves.)
+
+struct Lanes16 {
+  __m512 x, y, z;
+};
+
+// Corner c of the sixteen lists, one component per register.
+template <class RowOf>
+KOVRA_TARGET_AVX512 inline Lanes16 corner16(RowOf rowOf, int c) {
+  __m512 r[4];
+  for (int l = 0; l < 4; ++l) {
+    r[l] = _mm512_castps128_ps512(_mm_loadu_ps(rowOf(l, c)));
+    r[l] = _mm512_insertf32x4(r[l], _mm_loadu_ps(rowOf(l + 4, c)), 1);
+    r[l] = _mm512_insertf32x4(r[l], _mm_loadu_ps(rowOf(l + 8, c)), 2);
+    r[l] = _mm512_insertf32x4(r[l], _mm_loadu_ps(rowOf(l + 12, c)), 3);
+  }
+  const __m512 xy01 = _mm512_unpacklo_ps(r[0], r[1]), xy23 = _mm512_unpacklo_ps(r[2], r[3]);
+  const __m512 zw01 = _mm512_unpackhi_ps(r[0], r[1]), zw23 = _mm512_unpackhi_ps(r[2], r[3]);
+  return {_mm512_shuffle_ps(xy01, xy23, _MM_SHUFFLE(1, 0, 1, 0)), _mm512_shuffle_ps(xy01, xy23, _MM_SHUFFLE(3, 2, 3, 2)),
+          _mm512_shuffle_ps(zw01, zw23, _MM_SHUFFLE(1, 0, 1, 0))};
 }
+
+KOVRA_TARGET_AVX512 inline Lanes16 minus16(const Lanes16& a, const Lanes16& b) {
+  return {_mm512_sub_ps(a.x, b.x), _mm512_sub_ps(a.y, b.y), _mm512_sub_ps(a.z, b.z)};
+}
+
+// Object.obmat with each entry in all sixteen lanes.
+struct MatrixLanes16 {
+  __m512 m[4][3];
+};
+
+KOVRA_TARGET_AVX512 inline MatrixLanes16 matrixLanes16(const float (&from)[4][4]) {
+  MatrixLanes16 lanes;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 3; ++j) lanes.m[i][j] = _mm512_set1_ps(from[i][j]);
+  return lanes;
+}
+
+// transform on sixteen lanes.
+KOVRA_TARGET_AVX512 inline Lanes16 transform16(const MatrixLanes16& lanes, const Lanes16& a, bool point) {
+  const auto& m = lanes.m;
+  __m512 r[3];
+  for (int j = 0; j < 3; ++j) {
+    r[j] = _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(m[0][j], a.x), _mm512_mul_ps(m[1][j], a.y)), _mm512_mul_ps(m[2][j], a.z));
+    if (point) r[j] = _mm512_add_ps(r[j], m[3][j]);
+  }
+  return {r[0], r[1], r[2]};
+}
+
+// store8 for sixteen triples, in three 64-byte stores: float 3i + j (component j of lane i)
+// lands at position (3i + j) % 16 of store (3i + j) / 16. 3 is invertible mod 16 (3 x 11 =
+// 33), so for each component the positions are all different: one permute per component
+// (position p takes lane 11 (p - j) mod 16), then two blends per store pick the components.
+// Stream: the stores bypass the caches (64 bytes at a time when `out` is on a 64-byte
+// boundary, else 16; `out` is on a 16-byte boundary).
+struct Spread16 {
+  int32_t lane[3][16];
+  __mmask16 of[3][3];  // of[store][component]: the positions holding that component
+};
+constexpr Spread16 spread16() {
+  Spread16 s{};
+  for (int j = 0; j < 3; ++j)
+    for (int p = 0; p < 16; ++p) s.lane[j][p] = (11 * (p - j) % 16 + 16) % 16;
+  for (int q = 0; q < 3; ++q)
+    for (int p = 0; p < 16; ++p) s.of[q][(16 * q + p) % 3] = static_cast<__mmask16>(s.of[q][(16 * q + p) % 3] | (1u << p));
+  return s;
+}
+
+template <bool Stream>
+KOVRA_TARGET_AVX512 inline void store16(float* out, const Lanes16& a) {
+  static constexpr Spread16 kSpread = spread16();
+  const __m512 x = _mm512_permutexvar_ps(_mm512_loadu_si512(kSpread.lane[0]), a.x);
+  const __m512 y = _mm512_permutexvar_ps(_mm512_loadu_si512(kSpread.lane[1]), a.y);
+  const __m512 z = _mm512_permutexvar_ps(_mm512_loadu_si512(kSpread.lane[2]), a.z);
+  for (int q = 0; q < 3; ++q) {
+    const __m512 v = _mm512_mask_blend_ps(kSpread.of[q][2], _mm512_mask_blend_ps(kSpread.of[q][1], x, y), z);
+    if (!Stream) {
+      _mm512_storeu_ps(out + 16 * q, v);
+    } else if ((reinterpret_cast<uintptr_t>(out) & 63) == 0) {
+      _mm512_stream_ps(out + 16 * q, v);
+    } else {
+      _mm_stream_ps(out + 16 * q, _mm512_extractf32x4_ps(v, 0)), _mm_stream_ps(out + 16 * q + 4, _mm512_extractf32x4_ps(v, 1));
+      _mm_stream_ps(out + 16 * q + 8, _mm512_extractf32x4_ps(v, 2)), _mm_stream_ps(out + 16 * q + 12, _mm512_extractf32x4_ps(v, 3));
+    }
+  }
+}
+
+// sumsOfEight for sixteen triangles.
+struct Sixteen {
+  Lanes16 centre, normal;
+};
+
+template <class RowOf>
+KOVRA_TARGET_AVX512 __attribute__((always_inline)) inline Sixteen sumsOfSixteen(RowOf rowOf) {
+  const Lanes16 p[3] = {corner16(rowOf, 0), corner16(rowOf, 1), corner16(rowOf, 2)};
+  Lanes16 sum = {_mm512_setzero_ps(), _mm512_setzero_ps(), _mm512_setzero_ps()};
+  for (int c = 0; c < 3; ++c)
+    sum = {_mm512_add_ps(sum.x, p[c].x), _mm512_add_ps(sum.y, p[c].y), _mm512_add_ps(sum.z, p[c].z)};
+  const __m512 three = _mm512_set1_ps(3.0f);
+  const Lanes16 u = minus16(p[0], p[1]), w = minus16(p[1], p[2]);
+  return {{_mm512_div_ps(sum.x, three), _mm512_div_ps(sum.y, three), _mm512_div_ps(sum.z, three)},
+          {_mm512_sub_ps(_mm512_mul_ps(u.y, w.z), _mm512_mul_ps(u.z, w.y)),
+           _mm512_sub_ps(_mm512_mul_ps(u.z, w.x), _mm512_mul_ps(u.x, w.z)),
+           _mm512_sub_ps(_mm512_mul_ps(u.x, w.y), _mm512_mul_ps(u.y, w.x))}};
+}
+
+// finishEight for sixteen lists.
+template <bool Stream>
+KOVRA_TARGET_AVX512 __attribute__((always_inline)) inline void finishSixteen(const Output& out, const MatrixLanes16& m,
+                                                                               int64_t k, Sixteen e) {
+  Lanes16& normal = e.normal;
+  const __m512 squared = _mm512_add_ps(
+      _mm512_add_ps(_mm512_mul_ps(normal.x, normal.x), _mm512_mul_ps(normal.y, normal.y)), _mm512_mul_ps(normal.z, normal.z));
+  const __m512 inverse = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_sqrt_ps(squared));
+  normal = {_mm512_mul_ps(inverse, normal.x), _mm512_mul_ps(inverse, normal.y), _mm512_mul_ps(inverse, normal.z)};
+  if (out.world) {
+    e.centre = transform16(m, e.centre, true);
+    normal = transform16(m, normal, false);
+  }
+  store16<Stream>(out.centres + 3 * k, e.centre);
+  store16<Stream>(out.normals + 3 * k, normal);
+}
+
+// putEights for a block of triangles, sixteen at a time.
+template <bool Stream, class RowOf>
+KOVRA_TARGET_AVX512 void putSixteens(const Output& out, int64_t k, RowOf rowOf) {
+  constexpr int64_t kGroups = kBlock / 16;
+  Sixteen groups[kGroups];
+  for (int64_t g = 0; g < kGroups; ++g)
+    groups[g] = sumsOfSixteen([&rowOf, g](int l, int c) { return rowOf(16 * g + l, c); });
+  const MatrixLanes16 m = matrixLanes16(out.m);
+  for (int64_t g = 0; g < kGroups; ++g) finishSixteen<Stream>(out, m, k + 16 * g, groups[g]);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+// The lists a pass computes at once in checked blocks: 16 (triangles; quads 8) where the
+// processor has AVX-512, 8 where it has AVX2, else 4; lowered by setBulkLanes.
+int widestLanes() {
+#if KOVRA_FACES_AVX2
+  static const int widest = __builtin_cpu_supports("avx512f") ? 16 : __builtin_cpu_supports("avx2") ? 8 : 4;
+  return widest;
+#else
+  return 4;
+#endif
+}
+
+int& lanesInUse() {
+  static int lanes = widestLanes();
+  return lanes;
+}
+
+#if KOVRA_FACES_AVX2
+bool hasAvx2() { return lanesInUse() >= 8; }
+bool hasAvx512() { return lanesInUse() >= 16; }
 #endif
 
 #if KOVRA_FACES_SSE2
@@ -386,8 +590,6 @@ bool hasAvx2() {
 // indices), and then computed four lists at a time with no check per corner. Any other
 // block, and the lists after the last whole block, take the list-by-list path, so a damaged
 // record costs speed only in its own block.
-
-constexpr int64_t kBlock = 64;
 
 // Results of a pass this large are written around the caches (non-temporal stores): they
 // could not stay cached anyway, and an ordinary store to a line not in the cache first
@@ -426,6 +628,55 @@ bool indicesBelow(const unsigned char* indices, int64_t count, uint32_t limit) {
   return _mm_movemask_epi8(all) == 0xffff;
 }
 
+#if KOVRA_FACES_AVX2
+// indicesBelow with AVX2: the greatest of the indices (unsigned), compared once; `count` a
+// multiple of 8.
+template <int Step>
+KOVRA_TARGET_AVX2 bool indicesBelowAvx2(const unsigned char* indices, int64_t count, uint32_t limit) {
+  __m256i most = _mm256_setzero_si256();
+  for (int64_t i = 0; i < count; i += 8, indices += 32 * Step) {
+    __m256i eight = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices));
+    if (Step == 2) {  // the even 32-bit lanes of two loads: MLoop.v of eight loops, in some order
+      const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices + 32));
+      eight = _mm256_castps_si256(
+          _mm256_shuffle_ps(_mm256_castsi256_ps(eight), _mm256_castsi256_ps(next), _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    most = _mm256_max_epu32(most, eight);
+  }
+  __m128i m = _mm_max_epu32(_mm256_castsi256_si128(most), _mm256_extracti128_si256(most, 1));
+  m = _mm_max_epu32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(1, 0, 3, 2)));
+  m = _mm_max_epu32(m, _mm_shuffle_epi32(m, _MM_SHUFFLE(2, 3, 0, 1)));
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(m)) < limit;
+}
+
+// Whether polys[i] has `Corners` corners from loop start + Corners i, for i in 0 .. kBlock - 1
+// (start + Corners kBlock fits in int32). Eight records are three 32-byte loads of
+// (loopstart, totloop, mat_nr and pad) triples; each is compared with what it should hold,
+// the mat_nr lanes masked off.
+template <int Corners>
+KOVRA_TARGET_AVX2 bool regularRunAvx2(const MPoly* polys, int32_t start) {
+  static_assert(sizeof(MPoly) == 12, "records are read as int32 triples");
+  constexpr int32_t c = Corners, step = 8 * Corners;
+  __m256i expect[3] = {_mm256_setr_epi32(start, c, 0, start + c, c, 0, start + 2 * c, c),
+                       _mm256_setr_epi32(0, start + 3 * c, c, 0, start + 4 * c, c, 0, start + 5 * c),
+                       _mm256_setr_epi32(c, 0, start + 6 * c, c, 0, start + 7 * c, c, 0)};
+  const __m256i mask[3] = {_mm256_setr_epi32(-1, -1, 0, -1, -1, 0, -1, -1), _mm256_setr_epi32(0, -1, -1, 0, -1, -1, 0, -1),
+                           _mm256_setr_epi32(-1, 0, -1, -1, 0, -1, -1, 0)};
+  const __m256i next[3] = {_mm256_setr_epi32(step, 0, 0, step, 0, 0, step, 0),
+                           _mm256_setr_epi32(0, step, 0, 0, step, 0, 0, step),
+                           _mm256_setr_epi32(0, 0, step, 0, 0, step, 0, 0)};
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(polys);
+  __m256i wrong = _mm256_setzero_si256();
+  for (int64_t i = 0; i < kBlock; i += 8, bytes += 8 * sizeof(MPoly))
+    for (int j = 0; j < 3; ++j) {
+      const __m256i got = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * j));
+      wrong = _mm256_or_si256(wrong, _mm256_and_si256(_mm256_xor_si256(got, expect[j]), mask[j]));
+      expect[j] = _mm256_add_epi32(expect[j], next[j]);
+    }
+  return _mm256_testz_si256(wrong, wrong) != 0;
+}
+#endif
+
 // Faces f .. f + kBlock - 1 when each has `Corners` corners, each face's loops follow the
 // previous face's, the run lies inside the loop array and names only rows below `limit`:
 // the run's first loop; else null.
@@ -435,6 +686,13 @@ const MLoop* checkedFaceRun(const host::FaceView& faces, int64_t f, uint32_t lim
   if (first.count != Corners) return nullptr;
   const int64_t start = faces.polys[f].loopstart;
   if (start + Corners * kBlock > faces.loops.size()) return nullptr;
+#if KOVRA_FACES_AVX2
+  if (hasAvx2()) {
+    const bool regular = regularRunAvx2<Corners>(faces.polys + f, static_cast<int32_t>(start)) &&
+                         indicesBelowAvx2<2>(reinterpret_cast<const unsigned char*>(first.loops), Corners * kBlock, limit);
+    return regular ? first.loops : nullptr;
+  }
+#endif
   bool regular = true;
   for (int64_t i = 1; i < kBlock; ++i) {
     const MPoly& p = faces.polys[f + i];
@@ -461,9 +719,12 @@ void putBlocks(int64_t first, int64_t total, Fast fast, Slow slow) {
 int64_t streamStart(const Output& out, int64_t total) {
   if (total * 24 < kStreamBytes) return -1;
   const uintptr_t c = reinterpret_cast<uintptr_t>(out.centres), n = reinterpret_cast<uintptr_t>(out.normals);
-  if ((c & 15) != (n & 15) || (c & 3) != 0) return -1;
-  // List k starts at c + 12 k, on a boundary when (c / 4 + 3 k) % 4 == 0, that is k % 4 == c / 4 % 4.
-  return static_cast<int64_t>((c & 15) / 4);
+  if ((c & 3) != 0) return -1;
+  // List k starts at c + 12 k, on a boundary of 4 b bytes when (c / 4 + 3 k) % b == 0: for
+  // 64 bytes k = -11 (c / 4) mod 16 (3 x 11 = 33 = 1 mod 16), for 16 bytes k = c / 4 mod 4.
+  if ((c & 63) == (n & 63)) return static_cast<int64_t>((16 - 11 * ((c & 63) / 4) % 16) % 16);
+  if ((c & 15) == (n & 15)) return static_cast<int64_t>((c & 15) / 4);
+  return -1;
 }
 
 // Every list: checked blocks, each computed by `fastRun(k, stream)` or gathered list by list
@@ -668,6 +929,10 @@ void collectFaceCorners(const Object* object, std::vector<Vi>& faces) {
   }
 }
 
+int bulkLanes() { return lanesInUse(); }
+
+void setBulkLanes(int lanes) { lanesInUse() = std::min(lanes, widestLanes()); }
+
 void centresAndNormals(const Object* object, bool triangles, bool world, int32_t keyIndex, float* centres,
                        float* normals) {
   const Mesh* mesh = host::meshOf(object);
@@ -701,14 +966,19 @@ void centresAndNormals(const Object* object, bool triangles, bool world, int32_t
     static_assert(sizeof(Triangle) == 3 * sizeof(int32_t), "triangles are read as one run of indices");
     const uint32_t limit = wideLimit(positions);
     const auto check = [&list, limit](int64_t k) {
-      return indicesBelow<1>(reinterpret_cast<const unsigned char*>(list.data + k), 3 * kBlock, limit);
+      const unsigned char* indices = reinterpret_cast<const unsigned char*>(list.data + k);
+#if KOVRA_FACES_AVX2
+      if (hasAvx2()) return indicesBelowAvx2<1>(indices, 3 * kBlock, limit);
+#endif
+      return indicesBelow<1>(indices, 3 * kBlock, limit);
     };
     const auto four = [&out, &positions, &list](auto stream, int64_t k) {
       constexpr bool kStream = decltype(stream)::value;
       const Triangle* t = list.data + k;
       const auto rowOf = [&positions, t](int64_t i, int c) { return positions.row(uint32_t(t[i].corner[c])); };
 #if KOVRA_FACES_AVX2
-      if (hasAvx2()) return putEights<3, kStream>(out, k, kBlock, rowOf);
+      if (hasAvx512()) return putSixteens<kStream>(out, k, rowOf);
+      if (hasAvx2()) return putEights<3, kStream>(out, k, rowOf);
 #endif
       for (int64_t i = 0; i < kBlock; i += 4)
         putFour<3, true, kStream>(out, k + i, [&rowOf, i](int l, int c) { return rowOf(i + l, c); });
@@ -741,14 +1011,15 @@ void centresAndNormals(const Object* object, bool triangles, bool world, int32_t
     if (corners == 4) {
       const auto rowOf = [&positions, w](int64_t i, int c) { return positions.row(w[4 * i + c].v); };
 #if KOVRA_FACES_AVX2
-      if (hasAvx2()) return putEights<4, kStream>(out, f, kBlock, rowOf);
+      if (hasAvx2()) return putEights<4, kStream>(out, f, rowOf);
 #endif
       for (int64_t i = 0; i < kBlock; i += 4)
         putFour<4, true, kStream>(out, f + i, [&rowOf, i](int l, int c) { return rowOf(i + l, c); });
     } else {
       const auto rowOf = [&positions, w](int64_t i, int c) { return positions.row(w[3 * i + c].v); };
 #if KOVRA_FACES_AVX2
-      if (hasAvx2()) return putEights<3, kStream>(out, f, kBlock, rowOf);
+      if (hasAvx512()) return putSixteens<kStream>(out, f, rowOf);
+      if (hasAvx2()) return putEights<3, kStream>(out, f, rowOf);
 #endif
       for (int64_t i = 0; i < kBlock; i += 4)
         putFour<3, true, kStream>(out, f + i, [&rowOf, i](int l, int c) { return rowOf(i + l, c); });
