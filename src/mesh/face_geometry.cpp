@@ -586,10 +586,10 @@ bool hasAvx512() { return lanesInUse() >= 16; }
 //
 // Lists are also taken in blocks of kBlock. A block in which every list has the same 3 or 4
 // corners, read from one run of indices, and every index names a row a 16-byte load may
-// start at, is checked as a whole before any row is read (a vector compare over the run of
-// indices), and then computed four lists at a time with no check per corner. Any other
-// block, and the lists after the last whole block, take the list-by-list path, so a damaged
-// record costs speed only in its own block.
+// start at, is checked as a whole before any row is read (vector compares over its face
+// records and its run of indices), and then computed four, eight or sixteen lists at a time
+// with no check per corner. Any other block, and the lists after the last whole block, take
+// the list-by-list path, so a damaged record costs speed only in its own block.
 
 // Results of a pass this large are written around the caches (non-temporal stores): they
 // could not stay cached anyway, and an ordinary store to a line not in the cache first
@@ -715,7 +715,8 @@ void putBlocks(int64_t first, int64_t total, Fast fast, Slow slow) {
 }
 
 // Where the streamed stores may begin: the first list whose centre and normal both start on
-// a 16-byte boundary, or -1 when no list's do (or the pass is too small to stream).
+// a 64-byte boundary, else on a 16-byte one; -1 when no list's do (or the pass is too small
+// to stream).
 int64_t streamStart(const Output& out, int64_t total) {
   if (total * 24 < kStreamBytes) return -1;
   const uintptr_t c = reinterpret_cast<uintptr_t>(out.centres), n = reinterpret_cast<uintptr_t>(out.normals);
@@ -727,8 +728,8 @@ int64_t streamStart(const Output& out, int64_t total) {
   return -1;
 }
 
-// Every list: checked blocks, each computed by `fastRun(k, stream)` or gathered list by list
-// by `rowsOf`.
+// Every list: checked blocks (`check(k)`), each computed by `four(stream, k)` when its check
+// passes, else gathered list by list by `rowsOf`.
 template <class Check, class FastFour, class RowsOf>
 void putChecked(const Output& out, int64_t total, Check check, FastFour four, RowsOf rowsOf) {
   const auto slow = [&out, &rowsOf](int64_t first, int64_t last) { putRange(out, first, last, rowsOf); };
