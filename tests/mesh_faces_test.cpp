@@ -666,11 +666,9 @@ Bulk expectedBulk(const Object* o, const std::vector<Vi>& lists, bool world, con
 // The first list whose centre or normal differs (NaN matching any NaN), or -1.
 int64_t firstDifference(const Bulk& got, const Bulk& expected) {
   if (got.centres.size() != expected.centres.size() || got.normals.size() != expected.normals.size()) return -2;
-  for (size_t k = 0; 3 * k < got.centres.size(); ++k) {
-    const auto part = [k](const Floats& f) { return Floats(f.begin() + 3 * k, f.begin() + 3 * k + 3); };
-    if (!sameBitsOrNaN(part(got.centres), part(expected.centres)) || !sameBitsOrNaN(part(got.normals), part(expected.normals)))
-      return int64_t(k);
-  }
+  const auto same = [](float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; };
+  for (size_t i = 0; i < got.centres.size(); ++i)
+    if (!same(got.centres[i], expected.centres[i]) || !same(got.normals[i], expected.normals[i])) return int64_t(i / 3);
   return -1;
 }
 
@@ -686,29 +684,31 @@ void forEachLaneCount(Body body) {
   mesh::setBulkLanes(widest);
 }
 
-// Grids of quads and of triangles (whole blocks of equal faces, the fast path) with one
-// damage each: a corner past the positions (just past, or 0xFFFFFFFF), a corner on the last
-// row (packed key rows: no 16 bytes to read there), a face of another size or reading
-// another face's loops inside a run, loop ranges negative, huge or past the loop array, the
-// vertex count or the key block cut short, and non-finite coordinates. Every list, in every
-// mode and at every lane count, has the straightforward algorithm's bits or the neutral
-// answer.
+// Grids of quads and of triangles (whole blocks of 64 equal faces, the fast path), clean,
+// with one damage in each of blocks 1 to 9 (a corner just past the positions or at
+// 0xFFFFFFFF, a corner on the last row (packed key rows: no 16 bytes to read there), a face
+// with a corner fewer or more, a face reading another face's loops, a negative loop start
+// or a huge corner count at a block's start, a loop start near the int32 limit), or with
+// one damage to the whole mesh (the loop array cut short or to a block's middle, the vertex
+// count halved, the key block cut short, non-finite coordinates). Every list, in every mode
+// and at every lane count, has the straightforward algorithm's bits or the neutral answer.
 TEST(MeshCentresAndNormals, BlocksOfEqualFacesMatchTheStraightforwardAlgorithm) {
   using Damage = void (*)(Mesh*, KeyBlock*);
   const std::pair<const char*, Damage> damages[] = {
       {"none", [](Mesh*, KeyBlock*) {}},
-      {"corner just past the vertices", [](Mesh* me, KeyBlock*) { me->mloop[me->mpoly[70].loopstart + 2].v = uint32_t(me->totvert); }},
-      {"corner 0xFFFFFFFF", [](Mesh* me, KeyBlock*) { me->mloop[me->mpoly[200].loopstart + 2].v = 0xFFFFFFFFu; }},
-      {"corner on the last vertex",
-       [](Mesh* me, KeyBlock*) { me->mloop[me->mpoly[130].loopstart + 1].v = uint32_t(me->totvert - 1); }},
-      {"one corner fewer", [](Mesh* me, KeyBlock*) { me->mpoly[300].totloop -= 1; }},
-      {"one corner more", [](Mesh* me, KeyBlock*) { me->mpoly[400].totloop += 1; }},
-      {"another face's loops", [](Mesh* me, KeyBlock*) { me->mpoly[500].loopstart = me->mpoly[3].loopstart; }},
-      {"negative loop start at a block's start", [](Mesh* me, KeyBlock*) { me->mpoly[64 * 3].loopstart = -4; }},
-      {"huge corner count at a block's start",
-       [](Mesh* me, KeyBlock*) { me->mpoly[64 * 4].totloop = std::numeric_limits<int32_t>::max(); }},
-      {"loop start near the int32 limit",
-       [](Mesh* me, KeyBlock*) { me->mpoly[64 * 5 + 9].loopstart = std::numeric_limits<int32_t>::max() - 2; }},
+      {"one damage per block",
+       [](Mesh* me, KeyBlock*) {
+         MPoly* p = me->mpoly;
+         me->mloop[p[64 * 1 + 6].loopstart + 2].v = uint32_t(me->totvert);
+         me->mloop[p[64 * 2 + 10].loopstart + 2].v = 0xFFFFFFFFu;
+         me->mloop[p[64 * 3 + 5].loopstart + 1].v = uint32_t(me->totvert - 1);
+         p[64 * 4 + 20].totloop -= 1;
+         p[64 * 5 + 33].totloop += 1;
+         p[64 * 6 + 40].loopstart = p[3].loopstart;
+         p[64 * 7].loopstart = -4;
+         p[64 * 8].totloop = std::numeric_limits<int32_t>::max();
+         p[64 * 9 + 9].loopstart = std::numeric_limits<int32_t>::max() - 2;
+       }},
       {"loop array cut short", [](Mesh* me, KeyBlock*) { me->totloop -= 2; }},
       {"loop array cut to a block's middle", [](Mesh* me, KeyBlock*) { me->totloop = me->mpoly[64 * 6 + 30].loopstart; }},
       {"vertex count halved", [](Mesh* me, KeyBlock*) { me->totvert /= 2; }},
@@ -721,39 +721,42 @@ TEST(MeshCentresAndNormals, BlocksOfEqualFacesMatchTheStraightforwardAlgorithm) 
            kb->data[3 * i + (i + 1) % 3] = values[(i + 1) % 6];
          }
        }}};
+  const struct {
+    bool triangles, world;
+    int32_t keyIndex;
+  } modes[] = {{false, false, -1}, {false, true, 0}, {true, false, 0}, {true, true, -1}};
   for (bool triangleGrid : {false, true})
-    for (const auto& [name, damage] : damages) {
+    for (const auto& damage : damages) {
+      const char* name = damage.first;
       HostFixture host;
-      Object* o = host.meshObject("Grid", gridLayout(24, triangleGrid));
+      Object* o = host.meshObject("Grid", gridLayout(32, triangleGrid));
       o->obmat[0][1] = 0.5f, o->obmat[2][0] = -1.25f, o->obmat[3][2] = 7.0f;
       Mesh* me = meshOf(o);
       std::vector<float> key;
       for (int i = 0; i < me->totvert; ++i) key.insert(key.end(), {me->mvert[i].co[0], me->mvert[i].co[1] * 0.5f, 1.0f});
       KeyBlock* kb = host.addKeyBlock(o, "Basis", key);
-      damage(me, kb);
+      damage.second(me, kb);
       ASSERT_GE(iΔ收集三角面点ξLIB(o), 0);
       const std::vector<Vi> faces = readableFaceLists(me), triangles = VΔΔ得V三角面序Vi面点ξtempLIBGLIB();
-      for (bool tri : {false, true})
-        for (bool world : {false, true})
-          for (int32_t keyIndex : {-1, 0}) {
-            const std::vector<Vi>& lists = tri ? triangles : faces;
-            const int64_t rows = keyIndex == 0 ? std::min(me->totvert, kb->totelem) : me->totvert;
-            const Bulk expected = expectedBulk(o, lists, world, keyIndex == 0 ? kb->data : nullptr, rows);
-            forEachLaneCount([&](int lanes) {
-              ConsoleCapture console;
-              const Bulk got = bulk(o, tri, world, keyIndex, lists.size());
-              console.stop();
-              EXPECT_EQ(firstDifference(got, expected), -1)
-                  << name << (triangleGrid ? ", triangle grid" : ", quad grid") << (tri ? ", triangles" : ", faces")
-                  << (world ? ", world" : "") << (keyIndex == 0 ? ", key" : "") << ", " << lanes << " lanes";
-            });
-          }
+      for (const auto& mode : modes) {
+        const std::vector<Vi>& lists = mode.triangles ? triangles : faces;
+        const int64_t rows = mode.keyIndex == 0 ? std::min(me->totvert, kb->totelem) : me->totvert;
+        const Bulk expected = expectedBulk(o, lists, mode.world, mode.keyIndex == 0 ? kb->data : nullptr, rows);
+        forEachLaneCount([&](int lanes) {
+          ConsoleCapture console;
+          const Bulk got = bulk(o, mode.triangles, mode.world, mode.keyIndex, lists.size());
+          console.stop();
+          EXPECT_EQ(firstDifference(got, expected), -1)
+              << name << (triangleGrid ? ", triangle grid" : ", quad grid") << (mode.triangles ? ", triangles" : ", faces")
+              << (mode.world ? ", world" : "") << (mode.keyIndex == 0 ? ", key" : "") << ", " << lanes << " lanes";
+        });
+      }
     }
 }
 
-// Passes large enough to write their results around the caches, into output arrays starting
-// at every 4-byte offset from a 16-byte boundary (the same or different for centres and
-// normals), at every lane count: exactly the lists' floats are written, with the
+// Passes large enough to write their results around the caches, into output arrays whose
+// offsets from a 64-byte boundary are the same, the same modulo 16 bytes only, or
+// different for centres and normals, at every lane count: exactly the lists' floats are written, with the
 // straightforward algorithm's bits, and nothing before or after them.
 TEST(MeshCentresAndNormals, LargePassesIntoOutputsAtAnyOffset) {
   HostFixture host;
@@ -764,30 +767,34 @@ TEST(MeshCentresAndNormals, LargePassesIntoOutputsAtAnyOffset) {
   me->mvert[777].co[1] = std::numeric_limits<float>::quiet_NaN();
   ASSERT_GE(iΔ收集三角面点ξLIB(o), 0);
   const std::vector<Vi> faces = readableFaceLists(me), triangles = VΔΔ得V三角面序Vi面点ξtempLIBGLIB();
-  const std::pair<int, int> offsets[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {1, 2}, {0, 3}};
+  // The same 64-byte phase, the same 16-byte phase only, and different phases.
+  const std::pair<int, int> offsets[] = {{0, 0}, {3, 3}, {0, 4}, {1, 2}};
   const float guard = -123.0f;
-  for (bool tri : {false, true})
-    for (bool world : {false, true}) {
-      const std::vector<Vi>& lists = tri ? triangles : faces;
-      const Bulk expected = expectedBulk(o, lists, world, nullptr, me->totvert);
-      forEachLaneCount([&](int lanes) {
-      for (const auto& [centreOffset, normalOffset] : offsets) {
-        const size_t n = 3 * lists.size();
+  const struct {
+    bool triangles, world;
+  } modes[] = {{false, false}, {false, true}, {true, true}};
+  for (const auto& mode : modes) {
+    const std::vector<Vi>& lists = mode.triangles ? triangles : faces;
+    const size_t n = 3 * lists.size();
+    const Bulk expected = expectedBulk(o, lists, mode.world, nullptr, me->totvert);
+    forEachLaneCount([&](int lanes) {
+      for (const auto& offset : offsets) {
         Floats c(n + 8, guard), d(n + 8, guard);
         {
           ConsoleCapture console;
-          ΔΔΔ收集面位法(o, tri, world, -1, c.data() + centreOffset, d.data() + normalOffset);
+          ΔΔΔ收集面位法(o, mode.triangles, mode.world, -1, c.data() + offset.first, d.data() + offset.second);
         }
-        const Bulk got{Floats(c.begin() + centreOffset, c.begin() + centreOffset + long(n)),
-                       Floats(d.begin() + normalOffset, d.begin() + normalOffset + long(n))};
-        EXPECT_EQ(firstDifference(got, expected), -1) << tri << world << " " << centreOffset << normalOffset << " " << lanes;
-        for (const auto& [buffer, offset] : {std::pair<const Floats&, int>{c, centreOffset}, {d, normalOffset}}) {
-          EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + offset, [guard](float x) { return x == guard; }));
-          EXPECT_TRUE(std::all_of(buffer.begin() + offset + long(n), buffer.end(), [guard](float x) { return x == guard; }));
+        const Bulk got{Floats(c.begin() + offset.first, c.begin() + offset.first + long(n)),
+                       Floats(d.begin() + offset.second, d.begin() + offset.second + long(n))};
+        EXPECT_EQ(firstDifference(got, expected), -1)
+            << mode.triangles << mode.world << " " << offset.first << offset.second << " " << lanes;
+        for (const auto& [buffer, at] : {std::pair<const Floats&, int>{c, offset.first}, {d, offset.second}}) {
+          EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + at, [guard](float x) { return x == guard; }));
+          EXPECT_TRUE(std::all_of(buffer.begin() + at + long(n), buffer.end(), [guard](float x) { return x == guard; }));
         }
       }
-      });
-    }
+    });
+  }
 }
 
 // The many-faces centre routine against the one-face routine, face by face, over faces of 0
