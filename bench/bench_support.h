@@ -141,32 +141,39 @@ inline int runWithRatios(int argc, char** argv, const std::function<std::string(
 // The table of BM_<family><Peer>/<size> against BM_<family>Library/<size>: per family and
 // size the library's time and, per peer, peer time / library time (above 1: the library is
 // faster; for a memcpy peer, the share of memcpy bandwidth the library reaches).
-inline int runWithPeers(int argc, char** argv, const std::function<std::string()>& check,
-                        const std::vector<std::string>& families, const std::vector<std::string>& peers,
-                        const std::vector<std::string>& sizes) {
-  return runWithTable(
-      argc, argv, check, [&families, &peers, &sizes](std::ostream& out, RatioReporter& reporter) {
-        std::map<std::string, double>& times = reporter.times;
-        out << "\n| work | size | library (ms) |";
-        for (const std::string& peer : peers) out << " " << peer << " / library |";
-        out << "\n|---|---|---|";
-        for (size_t i = 0; i < peers.size(); ++i) out << "---|";
-        out << "\n";
-        for (const std::string& family : families)
-          for (const std::string& size : sizes) {
-            const std::string lib = "BM_" + family + "Library/" + size;
-            if (!times.count(lib) || times[lib] <= 0) continue;
-            out << "| " << family << " | " << size << " | " << reporter.seconds[lib] * 1e3 << " |";
-            for (const std::string& peer : peers) {
-              const std::string name = "BM_" + family + peer + "/" + size;
-              if (times.count(name))
-                out << " " << times[name] / times[lib] << " |";
-              else
-                out << " - |";
-            }
-            out << "\n";
-          }
-      });
+inline void printPeerTable(std::ostream& out, RatioReporter& reporter, const std::vector<std::string>& families,
+                           const std::vector<std::string>& peers, const std::vector<std::string>& sizes) {
+  std::map<std::string, double>& times = reporter.times;
+  out << "\n| work | size | library (ms) |";
+  for (const std::string& peer : peers) out << " " << peer << " / library |";
+  out << "\n|---|---|---|";
+  for (size_t i = 0; i < peers.size(); ++i) out << "---|";
+  out << "\n";
+  for (const std::string& family : families)
+    for (const std::string& size : sizes) {
+      const std::string lib = "BM_" + family + "Library/" + size;
+      if (!times.count(lib) || times[lib] <= 0) continue;
+      out << "| " << family << " | " << size << " | " << reporter.seconds[lib] * 1e3 << " |";
+      for (const std::string& peer : peers) {
+        const std::string name = "BM_" + family + peer + "/" + size;
+        if (times.count(name))
+          out << " " << times[name] / times[lib] << " |";
+        else
+          out << " - |";
+      }
+      out << "\n";
+    }
+}
+
+// runWithTable with printPeerTable as the table, and `more` printed after it.
+inline int runWithPeers(
+    int argc, char** argv, const std::function<std::string()>& check, const std::vector<std::string>& families,
+    const std::vector<std::string>& peers, const std::vector<std::string>& sizes,
+    const std::function<void(std::ostream&, RatioReporter&)>& more = [](std::ostream&, RatioReporter&) {}) {
+  return runWithTable(argc, argv, check, [&](std::ostream& out, RatioReporter& reporter) {
+    printPeerTable(out, reporter, families, peers, sizes);
+    more(out, reporter);
+  });
 }
 
 // Points the library's default debug log into a fresh temporary folder ($XDG_STATE_HOME)

@@ -5,11 +5,14 @@
 //   user would write by hand; identical bits);
 // - Memcpy: memcpy of as many bytes as the pass reads and writes (the memory-speed bound);
 // - Straightforward (face passes): the algorithm as first written, a Vi per corner list and
-//   a Vv per point list.
+//   a Vv per point list;
+// - the bandwidth bound (1000 x 1000 grid): the bytes the pass reads and writes at this
+//   machine's read and write rates, measured in the same run by a read-only sum and a memset.
 // Work measured: centres and normals of every face (object space, world space, from a shape
 // key) and of every triangle of the fan; the fan triangulation itself; the positions of a
 // shape key into a flat array. The run first checks that every peer gives the library's
-// bits, and ends with a table of peer time / library time per work and size. The library's
+// bits, and ends with a table of peer time / library time per work and size and the table of
+// library time / bound against the goal of 1.5. The library's
 // console lines go to /dev/null.
 //
 // Run: cmake --preset bench && cmake --build --preset bench &&
@@ -164,24 +167,44 @@ struct Buffers {
   std::vector<unsigned char> from, to;  // memcpy peer
 };
 
-// Bytes the pass reads and writes.
-size_t bytesTouched(const Grid& g, Work work) {
+// Bytes the pass reads: each array it reads from, once.
+size_t bytesRead(const Grid& g, Work work) {
   const size_t faces = g.polys.size(), loops = g.loops.size(), vertices = g.verts.size(), triangles = g.fan.size() / 3;
   switch (work) {
     case Work::Faces:
     case Work::FacesWorld:
-      return faces * sizeof(MPoly) + loops * sizeof(MLoop) + vertices * sizeof(MVert) + faces * 24;
+      return faces * sizeof(MPoly) + loops * sizeof(MLoop) + vertices * sizeof(MVert);
     case Work::FacesShapeKey:
-      return faces * sizeof(MPoly) + loops * sizeof(MLoop) + vertices * 12 + faces * 24;
+      return faces * sizeof(MPoly) + loops * sizeof(MLoop) + vertices * 12;
     case Work::Triangles:
-      return triangles * 12 + vertices * sizeof(MVert) + triangles * 24;
+      return triangles * 12 + vertices * sizeof(MVert);
     case Work::Fan:
-      return faces * sizeof(MPoly) + loops * sizeof(MLoop) + triangles * 12;
+      return faces * sizeof(MPoly) + loops * sizeof(MLoop);
     case Work::KeyPositions:
-      return vertices * 12 * 2;
+      return vertices * 12;
   }
   return 0;
 }
+
+// Bytes the pass writes.
+size_t bytesWritten(const Grid& g, Work work) {
+  const size_t faces = g.polys.size(), vertices = g.verts.size(), triangles = g.fan.size() / 3;
+  switch (work) {
+    case Work::Faces:
+    case Work::FacesWorld:
+    case Work::FacesShapeKey:
+      return faces * 24;
+    case Work::Triangles:
+      return triangles * 24;
+    case Work::Fan:
+      return triangles * 12;
+    case Work::KeyPositions:
+      return vertices * 12;
+  }
+  return 0;
+}
+
+size_t bytesTouched(const Grid& g, Work work) { return bytesRead(g, work) + bytesWritten(g, work); }
 
 Buffers buffersFor(const Grid& g, Work work) {
   Buffers b;
@@ -273,6 +296,75 @@ void BM_Straightforward(benchmark::State& state) {
   }
 }
 
+// ---- the bandwidth bound ------------------------------------------------------------------
+//
+// This machine's rates for one thread, measured in the same run as the passes: a read-only
+// sum over a buffer far larger than the caches, and a memset of another. The bound of a
+// pass is its bytes read / read rate + its bytes written / write rate.
+
+constexpr size_t kRateBytes = size_t(256) << 20;
+
+std::vector<uint64_t>& rateBuffer() {
+  static std::vector<uint64_t> buffer(kRateBytes / sizeof(uint64_t), 1);
+  return buffer;
+}
+
+// Four independent sums, so the adds never wait on each other and the loads set the pace.
+uint64_t readSum(const std::vector<uint64_t>& b) {
+  uint64_t s[4] = {0, 0, 0, 0};
+  for (size_t i = 0; i + 4 <= b.size(); i += 4)
+    for (int l = 0; l < 4; ++l) s[l] += b[i + size_t(l)];
+  return s[0] + s[1] + s[2] + s[3];
+}
+
+void BM_ReadRate(benchmark::State& state) {
+  const std::vector<uint64_t>& b = rateBuffer();
+  for (auto _ : state) benchmark::DoNotOptimize(readSum(b));
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRateBytes));
+}
+
+// Non-zero bytes: this machine writes whole lines of zeros about twice as fast as any other
+// data, and the passes write other data.
+void BM_WriteRate(benchmark::State& state) {
+  std::vector<unsigned char> b(kRateBytes, 1);
+  for (auto _ : state) {
+    std::memset(b.data(), 0x5a, b.size());
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kRateBytes));
+}
+
+BENCHMARK(BM_ReadRate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRate)->Unit(benchmark::kMillisecond);
+
+// Per pass on the 1000 x 1000 grid: the bytes, the bound, the library's time and its ratio
+// to the bound, against the goal of 1.5.
+void printBoundTable(std::ostream& out, kovra::bench::RatioReporter& reporter) {
+  std::map<std::string, double>& seconds = reporter.seconds;
+  if (!seconds.count("BM_ReadRate") || !seconds.count("BM_WriteRate")) return;
+  const double readRate = double(kRateBytes) / seconds["BM_ReadRate"];
+  const double writeRate = double(kRateBytes) / seconds["BM_WriteRate"];
+  out << "\nbandwidth bound (1000 x 1000 grid): read " << readRate / 1e9 << " GB/s (sum), write " << writeRate / 1e9
+      << " GB/s (memset)\n";
+  out << "| work | read (MB) | written (MB) | bound (ms) | library (ms) | library / bound | goal | met |\n"
+         "|---|---|---|---|---|---|---|---|\n";
+  const Grid& g = gridOf(1000);
+  const std::pair<const char*, Work> works[] = {{"Faces", Work::Faces},
+                                                {"FacesWorld", Work::FacesWorld},
+                                                {"FacesShapeKey", Work::FacesShapeKey},
+                                                {"Triangles", Work::Triangles}};
+  for (const auto& [family, work] : works) {
+    const std::string lib = std::string("BM_") + family + "Library/1000";
+    if (!seconds.count(lib)) continue;
+    const double read = double(bytesRead(g, work)), written = double(bytesWritten(g, work));
+    const double bound = read / readRate + written / writeRate;
+    const double ratio = seconds[lib] / bound;
+    out << "| " << family << " | " << read / 1e6 << " | " << written / 1e6 << " | " << bound * 1e3 << " | "
+        << seconds[lib] * 1e3 << " | " << ratio << " | 1.5 | " << (ratio <= 1.5 ? "yes" : "no") << " |\n";
+  }
+}
+
 // Grid sides 100, 316, 1000: 10 000, 99 856 and 1 000 000 faces.
 #define KOVRA_GRIDS(name, fn) \
   BENCHMARK(fn)->Name(name)->Arg(100)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)
@@ -327,5 +419,5 @@ int main(int argc, char** argv) {
         return std::string("every peer gives the library's bits (316 x 316 grid): ") + (sameResults() ? "yes" : "NO");
       },
       {"Faces", "FacesWorld", "FacesShapeKey", "Triangles", "Fan", "KeyPositions"},
-      {"TightLoop", "Memcpy", "Straightforward"}, {"100", "316", "1000"});
+      {"TightLoop", "Memcpy", "Straightforward"}, {"100", "316", "1000"}, printBoundTable);
 }

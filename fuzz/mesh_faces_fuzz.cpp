@@ -83,5 +83,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ΔΔΔ收集面位法(&object, false, world, keyIndex, centres.data(), normals.data());
   ΔΔΔ收集面位法(&object, true, world, keyIndex, centres.data(), normals.data());
   VΔΔ得V三角面序v面位tempLIBGLIB();
+
+  // Runs of equal faces (3 or 4 corners), each face's loops right after the previous face's,
+  // as the bulk pass reads them a block at a time, over the same vertices and key block;
+  // a few corners, loop ranges and counts damaged.
+  const int corners = 3 + (in.byte() & 1);
+  const int runFaces = 64 + in.byte() % 140;
+  std::vector<MLoop> runLoops(static_cast<size_t>(corners * runFaces));
+  const uint8_t seed = in.byte();
+  for (size_t i = 0; i < runLoops.size(); ++i)
+    runLoops[i].v = static_cast<uint32_t>((i * 5 + seed) % static_cast<size_t>(vertexCount + 1));
+  std::vector<MPoly> runPolys(static_cast<size_t>(runFaces));
+  for (int f = 0; f < runFaces; ++f) runPolys[static_cast<size_t>(f)] = {corners * f, corners, 0, {}};
+  for (int i = in.byte() % 4; i > 0; --i) runLoops[static_cast<uint32_t>(in.int32()) % runLoops.size()].v = uint32_t(in.int32());
+  for (int i = in.byte() % 4; i > 0; --i) {
+    MPoly& poly = runPolys[static_cast<size_t>(in.byte()) % runPolys.size()];
+    (in.byte() & 1 ? poly.loopstart : poly.totloop) = in.int32();
+  }
+  Mesh runMesh = mesh;
+  runMesh.mloop = runLoops.data();
+  runMesh.mpoly = runPolys.data();
+  runMesh.totpoly = runFaces;
+  runMesh.totloop = static_cast<int32_t>(runLoops.size()) - in.byte() % 3;
+  Object runObject = object;
+  runObject.data = &runMesh;
+  std::vector<float> runCentres(3 * static_cast<size_t>(runFaces));
+  std::vector<float> runNormals(runCentres.size());
+  ΔΔΔ收集面位法(&runObject, false, world, keyIndex, runCentres.data(), runNormals.data());
+  const int32_t runTriangles = iΔ收集三角面点ξLIB(&runObject);
+  runCentres.resize(3 * static_cast<size_t>(std::max(runTriangles, 1)));
+  runNormals.resize(runCentres.size());
+  ΔΔΔ收集面位法(&runObject, true, world, keyIndex, runCentres.data(), runNormals.data());
   return 0;
 }

@@ -600,6 +600,203 @@ TEST(MeshFaceGeometry, FourAtATimeMatchesTheStraightforwardAlgorithm) {
   }
 }
 
+// ---- whole blocks of quads or triangles -------------------------------------------------
+
+// A side x side grid of quads, or of triangles (each quad cut in two), laid out as the host
+// lays out a mesh: faces in order, each face's loops right after the previous face's.
+Layout gridLayout(int side, bool triangles) {
+  Layout layout;
+  const uint32_t row = uint32_t(side) + 1;
+  for (uint32_t y = 0; y < row; ++y)
+    for (uint32_t x = 0; x < row; ++x)
+      layout.positions.push_back({float(x), float(y), 0.25f * std::sin(0.1f * float(x * y))});
+  for (uint32_t y = 0; y + 1 < row; ++y)
+    for (uint32_t x = 0; x + 1 < row; ++x) {
+      const uint32_t a = y * row + x, b = a + 1, c = a + 1 + row, d = a + row;
+      if (triangles)
+        layout.polygons.push_back({a, b, c}), layout.polygons.push_back({a, c, d});
+      else
+        layout.polygons.push_back({a, b, c, d});
+    }
+  return layout;
+}
+
+// The corner lists the pass reads: each face's first five corners, empty for a face whose
+// loop range is not inside the loop array.
+std::vector<Vi> readableFaceLists(const Mesh* me) {
+  std::vector<Vi> lists;
+  for (int f = 0; f < me->totpoly; ++f) {
+    const MPoly& p = me->mpoly[f];
+    Vi list;
+    if (p.loopstart >= 0 && p.totloop >= 0 && int64_t(p.loopstart) + p.totloop <= me->totloop)
+      for (int i = 0; i < std::min(p.totloop, 5); ++i) list.push_back(int(me->mloop[p.loopstart + i].v));
+    lists.push_back(list);
+  }
+  return lists;
+}
+
+// List by list: the straightforward algorithm over `rows` positions, or the neutral answer
+// (carried by the matrix in world space) for an empty list or one naming a row outside.
+Bulk expectedBulk(const Object* o, const std::vector<Vi>& lists, bool world, const float* keyData, int64_t rows) {
+  Bulk out;
+  for (const Vi& list : lists) {
+    const bool neutral =
+        list.empty() || std::any_of(list.begin(), list.end(), [rows](int w) { return int64_t(uint32_t(w)) >= rows; });
+    Bulk one;
+    if (neutral) {
+      one.centres = kZero, one.normals = kUp;
+      if (world) {
+        const auto& m = o->obmat;
+        Floats c(3), n(3);
+        for (int j = 0; j < 3; ++j) {
+          c[j] = m[0][j] * 0.0f + m[1][j] * 0.0f + m[2][j] * 0.0f + m[3][j];
+          n[j] = m[0][j] * 0.0f + m[1][j] * 0.0f + m[2][j] * 1.0f;
+        }
+        one.centres = c, one.normals = n;
+      }
+    } else {
+      one = reference::centresAndNormals(o, {list}, world, keyData);
+    }
+    out.centres.insert(out.centres.end(), one.centres.begin(), one.centres.end());
+    out.normals.insert(out.normals.end(), one.normals.begin(), one.normals.end());
+  }
+  return out;
+}
+
+// The first list whose centre or normal differs (NaN matching any NaN), or -1.
+int64_t firstDifference(const Bulk& got, const Bulk& expected) {
+  if (got.centres.size() != expected.centres.size() || got.normals.size() != expected.normals.size()) return -2;
+  const auto same = [](float a, float b) { return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0; };
+  for (size_t i = 0; i < got.centres.size(); ++i)
+    if (!same(got.centres[i], expected.centres[i]) || !same(got.normals[i], expected.normals[i])) return int64_t(i / 3);
+  return -1;
+}
+
+// body(lanes) with each number of lists the bulk pass can compute at once on this machine
+// (4; 8 where the processor has AVX2; 16 where it has AVX-512); the widest again afterwards.
+template <class Body>
+void forEachLaneCount(Body body) {
+  const int widest = mesh::bulkLanes();
+  for (int lanes : {4, 8, 16}) {
+    mesh::setBulkLanes(lanes);
+    if (mesh::bulkLanes() == lanes) body(lanes);
+  }
+  mesh::setBulkLanes(widest);
+}
+
+// Grids of quads and of triangles (whole blocks of 64 equal faces, the fast path), clean,
+// with one damage in each of blocks 1 to 9 (a corner just past the positions or at
+// 0xFFFFFFFF, a corner on the last row (packed key rows: no 16 bytes to read there), a face
+// with a corner fewer or more, a face reading another face's loops, a negative loop start
+// or a huge corner count at a block's start, a loop start near the int32 limit), or with
+// one damage to the whole mesh (the loop array cut short or to a block's middle, the vertex
+// count halved, the key block cut short, non-finite coordinates). Every list, in every mode
+// and at every lane count, has the straightforward algorithm's bits or the neutral answer.
+TEST(MeshCentresAndNormals, BlocksOfEqualFacesMatchTheStraightforwardAlgorithm) {
+  using Damage = void (*)(Mesh*, KeyBlock*);
+  const std::pair<const char*, Damage> damages[] = {
+      {"none", [](Mesh*, KeyBlock*) {}},
+      {"one damage per block",
+       [](Mesh* me, KeyBlock*) {
+         MPoly* p = me->mpoly;
+         me->mloop[p[64 * 1 + 6].loopstart + 2].v = uint32_t(me->totvert);
+         me->mloop[p[64 * 2 + 10].loopstart + 2].v = 0xFFFFFFFFu;
+         me->mloop[p[64 * 3 + 5].loopstart + 1].v = uint32_t(me->totvert - 1);
+         p[64 * 4 + 20].totloop -= 1;
+         p[64 * 5 + 33].totloop += 1;
+         p[64 * 6 + 40].loopstart = p[3].loopstart;
+         p[64 * 7].loopstart = -4;
+         p[64 * 8].totloop = std::numeric_limits<int32_t>::max();
+         p[64 * 9 + 9].loopstart = std::numeric_limits<int32_t>::max() - 2;
+       }},
+      {"loop array cut short", [](Mesh* me, KeyBlock*) { me->totloop -= 2; }},
+      {"loop array cut to a block's middle", [](Mesh* me, KeyBlock*) { me->totloop = me->mpoly[64 * 6 + 30].loopstart; }},
+      {"vertex count halved", [](Mesh* me, KeyBlock*) { me->totvert /= 2; }},
+      {"key block cut short", [](Mesh* me, KeyBlock* kb) { kb->totelem = me->totvert - 7; }},
+      {"non-finite coordinates", [](Mesh* me, KeyBlock* kb) {
+         const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), -0.0f, 3e38f, 1e-40f};
+         for (int i = 0; i < me->totvert; i += 37) {
+           me->mvert[i].co[i % 3] = values[i % 6];
+           kb->data[3 * i + (i + 1) % 3] = values[(i + 1) % 6];
+         }
+       }}};
+  const struct {
+    bool triangles, world;
+    int32_t keyIndex;
+  } modes[] = {{false, false, -1}, {false, true, 0}, {true, false, 0}, {true, true, -1}};
+  for (bool triangleGrid : {false, true})
+    for (const auto& damage : damages) {
+      const char* name = damage.first;
+      HostFixture host;
+      Object* o = host.meshObject("Grid", gridLayout(32, triangleGrid));
+      o->obmat[0][1] = 0.5f, o->obmat[2][0] = -1.25f, o->obmat[3][2] = 7.0f;
+      Mesh* me = meshOf(o);
+      std::vector<float> key;
+      for (int i = 0; i < me->totvert; ++i) key.insert(key.end(), {me->mvert[i].co[0], me->mvert[i].co[1] * 0.5f, 1.0f});
+      KeyBlock* kb = host.addKeyBlock(o, "Basis", key);
+      damage.second(me, kb);
+      ASSERT_GE(iΔ收集三角面点ξLIB(o), 0);
+      const std::vector<Vi> faces = readableFaceLists(me), triangles = VΔΔ得V三角面序Vi面点ξtempLIBGLIB();
+      for (const auto& mode : modes) {
+        const std::vector<Vi>& lists = mode.triangles ? triangles : faces;
+        const int64_t rows = mode.keyIndex == 0 ? std::min(me->totvert, kb->totelem) : me->totvert;
+        const Bulk expected = expectedBulk(o, lists, mode.world, mode.keyIndex == 0 ? kb->data : nullptr, rows);
+        forEachLaneCount([&](int lanes) {
+          ConsoleCapture console;
+          const Bulk got = bulk(o, mode.triangles, mode.world, mode.keyIndex, lists.size());
+          console.stop();
+          EXPECT_EQ(firstDifference(got, expected), -1)
+              << name << (triangleGrid ? ", triangle grid" : ", quad grid") << (mode.triangles ? ", triangles" : ", faces")
+              << (mode.world ? ", world" : "") << (mode.keyIndex == 0 ? ", key" : "") << ", " << lanes << " lanes";
+        });
+      }
+    }
+}
+
+// Passes large enough to write their results around the caches, into output arrays whose
+// offsets from a 64-byte boundary are the same, the same modulo 16 bytes only, or
+// different for centres and normals, at every lane count: exactly the lists' floats are written, with the
+// straightforward algorithm's bits, and nothing before or after them.
+TEST(MeshCentresAndNormals, LargePassesIntoOutputsAtAnyOffset) {
+  HostFixture host;
+  Object* o = host.meshObject("Large", gridLayout(600, false));
+  o->obmat[1][0] = 0.75f, o->obmat[3][1] = -2.0f;
+  Mesh* me = meshOf(o);
+  me->mloop[me->mpoly[123457].loopstart + 3].v = uint32_t(me->totvert) + 5;
+  me->mvert[777].co[1] = std::numeric_limits<float>::quiet_NaN();
+  ASSERT_GE(iΔ收集三角面点ξLIB(o), 0);
+  const std::vector<Vi> faces = readableFaceLists(me), triangles = VΔΔ得V三角面序Vi面点ξtempLIBGLIB();
+  // The same 64-byte phase, the same 16-byte phase only, and different phases.
+  const std::pair<int, int> offsets[] = {{0, 0}, {3, 3}, {0, 4}, {1, 2}};
+  const float guard = -123.0f;
+  const struct {
+    bool triangles, world;
+  } modes[] = {{false, false}, {false, true}, {true, true}};
+  for (const auto& mode : modes) {
+    const std::vector<Vi>& lists = mode.triangles ? triangles : faces;
+    const size_t n = 3 * lists.size();
+    const Bulk expected = expectedBulk(o, lists, mode.world, nullptr, me->totvert);
+    forEachLaneCount([&](int lanes) {
+      for (const auto& offset : offsets) {
+        Floats c(n + 8, guard), d(n + 8, guard);
+        {
+          ConsoleCapture console;
+          ΔΔΔ收集面位法(o, mode.triangles, mode.world, -1, c.data() + offset.first, d.data() + offset.second);
+        }
+        const Bulk got{Floats(c.begin() + offset.first, c.begin() + offset.first + long(n)),
+                       Floats(d.begin() + offset.second, d.begin() + offset.second + long(n))};
+        EXPECT_EQ(firstDifference(got, expected), -1)
+            << mode.triangles << mode.world << " " << offset.first << offset.second << " " << lanes;
+        for (const auto& [buffer, at] : {std::pair<const Floats&, int>{c, offset.first}, {d, offset.second}}) {
+          EXPECT_TRUE(std::all_of(buffer.begin(), buffer.begin() + at, [guard](float x) { return x == guard; }));
+          EXPECT_TRUE(std::all_of(buffer.begin() + at + long(n), buffer.end(), [guard](float x) { return x == guard; }));
+        }
+      }
+    });
+  }
+}
+
 // The many-faces centre routine against the one-face routine, face by face, over faces of 0
 // to 7 corners in runs (quads and triangles next to n-gons), adversarial positions, corners
 // naming missing vertices at every corner position, and loop ranges of any int32; from the

@@ -69,6 +69,13 @@ v pointListNormal(const Vv& points);
 // Face corner lists of every face, at most kMaxCollectedCorners each.
 void collectFaceCorners(const Object* object, std::vector<Vi>& faces);
 
+// How many lists the bulk pass below computes at once in blocks of equal faces: 16 where
+// the processor has AVX-512 (triangles; quads 8), 8 where it has AVX2, else 4 (the same
+// results either way). setBulkLanes lowers it (never
+// above what the processor has), so tests can run the narrower path on any machine.
+int bulkLanes();
+void setBulkLanes(int lanes);
+
 // Centres and normals of every face or triangle into N by 3 floats each.
 void centresAndNormals(const Object* object, bool triangles, bool world, int32_t keyIndex, float* centres,
                        float* normals);
