@@ -147,11 +147,14 @@ struct NestKey {
 class NestIndex {
  public:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  static constexpr std::size_t kKeptKeys = 4096;
 
   bool current() const { return current_; }
   void invalidate() noexcept { current_ = false; }
+  // Frees a large index; a small one keeps its arrays for the next build.
   void release() noexcept {
     current_ = false;
+    if (keys_.capacity() <= kKeptKeys) return;
     std::vector<NestKey>().swap(keys_);
     std::vector<std::uint64_t>().swap(slots_);
   }
