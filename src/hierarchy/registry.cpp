@@ -1,10 +1,12 @@
 // The parent/child registry and its editing operations.
 //
 // Beside the ordered map the registry keeps a hash index of its keys: for each key its
-// list, for a long list the set of its children (so an add checks for a duplicate without
-// scanning the list) and whether the nesting walk is below it right now (so meeting an object of the
-// current path again costs one look-up, not a scan of the path). The index changes only
-// together with the map, and every edit either completes or leaves both as they were.
+// list and, for a long list, the set of its children (so an add checks for a duplicate
+// without scanning the list). The index changes only together with the map, and every edit
+// either completes or leaves both as they were. The rebuild reads the keys through an index
+// of its own (NestIndex, made again after any edit), which also notes whether the nesting
+// walk is below a key right now (so meeting an object of the current path again costs one
+// look-up, not a scan of the path).
 #include "hierarchy/registry.h"
 
 #include <algorithm>
@@ -100,7 +102,6 @@ void releaseNested(ChildList& list) noexcept {
 struct KeyState {
   ChildList* records = nullptr;                // the key's list in the map
   std::unordered_set<const Object*> children;  // the `o` of every record of a long list
-  bool onPath = false;                         // the nesting walk is below this key
 };
 
 // Lists up to this long are checked for a duplicate child by a scan (no set to fill and
@@ -142,6 +143,7 @@ struct NestKey {
   ChildRecord* records;  // the key's list (its length stays while the index is current)
   std::uint32_t count;
   bool onPath;  // the nesting walk is below this key
+  std::uint32_t* childKeys;  // per record, the rank of its object's key: kNone, or kUnknown until first looked up
 };
 
 class NestIndex {
@@ -157,16 +159,26 @@ class NestIndex {
     if (keys_.capacity() <= kKeptKeys) return;
     std::vector<NestKey>().swap(keys_);
     std::vector<std::uint64_t>().swap(slots_);
+    std::vector<std::uint32_t>().swap(childKeys_);
   }
 
   // Throws std::bad_alloc, leaving the index not current.
   void make(Registry& registry) {
     current_ = false;
-    if (registry.size() >= kUnsettled) throw std::bad_alloc();  // ranks are 32-bit
+    if (registry.size() >= kUnknown) throw std::bad_alloc();  // ranks are 32-bit
     keys_.clear();
     keys_.reserve(registry.size());
-    for (auto& [key, list] : registry)
-      keys_.push_back({key, list.data(), static_cast<std::uint32_t>(list.size()), false});
+    std::size_t records = 0;
+    for (auto& [key, list] : registry) {
+      keys_.push_back({key, list.data(), static_cast<std::uint32_t>(list.size()), false, nullptr});
+      records += list.size();
+    }
+    childKeys_.assign(records, kUnknown);
+    records = 0;
+    for (NestKey& key : keys_) {
+      key.childKeys = childKeys_.data() + records;
+      records += key.count;
+    }
     int bits = 4;
     while ((std::size_t{1} << bits) < 2 * keys_.size()) ++bits;
     shift_ = 64 - bits;
@@ -195,6 +207,15 @@ class NestIndex {
 
   // kNone, the rank of `o`, or kUnsettled when the keys at `near` and after it do not tell.
   static constexpr std::uint32_t kUnsettled = kNone - 1;
+  static constexpr std::uint32_t kUnknown = kNone - 2;
+
+  // The rank of the key of record `index` of key `rank`'s own list, looked up once while the
+  // index is current.
+  std::uint32_t childKey(std::uint32_t rank, std::size_t index) {
+    std::uint32_t& known = keys_[rank].childKeys[index];
+    if (known == kUnknown) known = find(keys_[rank].records[index].o, rank);
+    return known;
+  }
   std::uint32_t besideKey(const Object* o, std::uint32_t near) const {
     const std::less<const Object*> below;
     const std::size_t n = keys_.size();
@@ -231,6 +252,7 @@ class NestIndex {
   static std::uint64_t tagOf(std::uint64_t h) { return h >> 8 & 0xFFFFFFFFull; }
 
   std::vector<NestKey> keys_;
+  std::vector<std::uint32_t> childKeys_;  // the NestKey::childKeys of every key, in key order
   std::vector<std::uint64_t> slots_;  // 0 empty, else the key's tag << 32 | (rank + 1)
   int shift_ = 64;
   bool current_ = false;
@@ -369,7 +391,8 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
     const std::size_t index = top.next++;
     ChildRecord& record = top.records[index];
     const ChildList* standIn = top.source != nullptr ? &top.source[index].Vpare : nullptr;
-    const std::uint32_t found = gNest.find(record.o, top.owner);
+    const std::uint32_t found = top.source == nullptr && stack.size() == 1 ? gNest.childKey(top.owner, index)
+                                                                           : gNest.find(record.o, top.owner);
     if (found == NestIndex::kNone) {
       if (standIn != nullptr && !standIn->empty()) {
         ChildList copy(*standIn);
@@ -400,18 +423,19 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
 // step miss the cache side by side rather than one after another. Returns a value made
 // from the reads, so that they are made.
 std::uintptr_t touchKey(std::size_t rank, int step) {
-  const NestKey& key = gNest[rank];
+  NestKey& key = gNest[rank];
   if (key.count == 0) return 0;
   const ChildRecord& first = key.records[0];
   const std::uint32_t at = static_cast<std::uint32_t>(rank);
   if (step == 0) return reinterpret_cast<std::uintptr_t>(first.o) + first.Vpare.size();
   if (step == 1) {
     std::uintptr_t seen = 0;
-    if (gNest.besideKey(first.o, at) == NestIndex::kUnsettled) seen += gNest.slotOf(first.o);
+    if (key.childKeys[0] == NestIndex::kUnknown && gNest.besideKey(first.o, at) == NestIndex::kUnsettled)
+      seen += gNest.slotOf(first.o);
     if (!first.Vpare.empty()) seen += reinterpret_cast<std::uintptr_t>(first.Vpare[0].o);
     return seen;
   }
-  const std::uint32_t child = gNest.find(first.o, at);
+  const std::uint32_t child = gNest.childKey(at, 0);
   if (child == NestIndex::kNone) return 0;
   const NestKey& childKey = gNest[child];
   if (step == 2) {
