@@ -397,6 +397,29 @@ TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnRandomForestsAndEdits) {
   }
 }
 
+// Registries of hundreds of keys, where the rebuild reads keys a batch ahead and settles
+// most look-ups by the neighbouring keys: parents next to their children in memory or far
+// from them, loops among them, and edits between rebuilds (a list that grew, a key removed).
+TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnLargeRegistriesAndEdits) {
+  std::mt19937 random(20270103);
+  for (int round = 0; round < 6; ++round) {
+    const int n = 300 + static_cast<int>(random() % 400);
+    std::vector<int> parentOf(n);
+    for (int i = 0; i < n; ++i) {
+      const unsigned kind = random() % 10;
+      if (round % 3 == 0)  // chains of neighbours: a parent just before its child
+        parentOf[i] = i == 0 || kind < 2 ? -1 : i - 1 - static_cast<int>(random() % std::min(i, 3));
+      else if (round % 3 == 1)  // a forest with parents anywhere before
+        parentOf[i] = i == 0 || kind < 3 ? -1 : static_cast<int>(random() % i);
+      else  // anything: self-parenting and parent cycles included
+        parentOf[i] = kind < 2 ? -1 : static_cast<int>(random() % n);
+    }
+    Forest forest(parentOf, shuffled(n, random));
+    checkEditsAgainstReference(forest, random, 120, "round " + std::to_string(round));
+    clearQuietly();
+  }
+}
+
 // A chain through the objects in a shuffled order (so the keys' pointer order is no tree
 // order), `loop` closing it into a parent cycle.
 std::vector<int> shuffledChain(int n, bool loop, std::mt19937& random) {

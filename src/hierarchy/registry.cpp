@@ -1,17 +1,21 @@
 // The parent/child registry and its editing operations.
 //
 // Beside the ordered map the registry keeps a hash index of its keys: for each key its
-// list, for a long list the set of its children (so an add checks for a duplicate without
-// scanning the list) and whether the nesting walk is below it right now (so meeting an object of the
-// current path again costs one look-up, not a scan of the path). The index changes only
-// together with the map, and every edit either completes or leaves both as they were.
+// list and, for a long list, the set of its children (so an add checks for a duplicate
+// without scanning the list). The index changes only together with the map, and every edit
+// either completes or leaves both as they were. The rebuild reads the keys through an index
+// of its own (NestIndex, made again after any edit), which also notes whether the nesting
+// walk is below a key right now (so meeting an object of the current path again costs one
+// look-up, not a scan of the path).
 #include "hierarchy/registry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <ostream>
 #include <unordered_map>
 #include <unordered_set>
@@ -98,7 +102,6 @@ void releaseNested(ChildList& list) noexcept {
 struct KeyState {
   ChildList* records = nullptr;                // the key's list in the map
   std::unordered_set<const Object*> children;  // the `o` of every record of a long list
-  bool onPath = false;                         // the nesting walk is below this key
 };
 
 // Lists up to this long are checked for a duplicate child by a scan (no set to fill and
@@ -129,6 +132,133 @@ void noteChild(KeyState& state) {
   }
   state.children.insert(records.back().o);
 }
+
+// The rebuild's view of the keys, made again after any edit: the keys in ascending order,
+// each with its list's records, and an open-addressing table from a key to its rank. The
+// walk reads the keys one after another and looks up every record's object, by the
+// neighbouring keys or in the table; a large registry lies far apart in memory, so what the
+// walk below each key of a batch reads first is read for the whole batch beforehand.
+struct NestKey {
+  const Object* key;
+  ChildRecord* records;  // the key's list (its length stays while the index is current)
+  std::uint32_t count;
+  bool onPath;  // the nesting walk is below this key
+  std::uint32_t* childKeys;  // per record, the rank of its object's key: kNone, or kUnknown until first looked up
+};
+
+class NestIndex {
+ public:
+  static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  static constexpr std::size_t kKeptKeys = 4096;
+
+  bool current() const { return current_; }
+  void invalidate() noexcept { current_ = false; }
+  // Frees a large index; a small one keeps its arrays for the next build.
+  void release() noexcept {
+    current_ = false;
+    if (keys_.capacity() <= kKeptKeys) return;
+    std::vector<NestKey>().swap(keys_);
+    std::vector<std::uint64_t>().swap(slots_);
+    std::vector<std::uint32_t>().swap(childKeys_);
+  }
+
+  // Throws std::bad_alloc, leaving the index not current.
+  void make(Registry& registry) {
+    current_ = false;
+    if (registry.size() >= kUnknown) throw std::bad_alloc();  // ranks are 32-bit
+    keys_.clear();
+    keys_.reserve(registry.size());
+    std::size_t records = 0;
+    for (auto& [key, list] : registry) {
+      keys_.push_back({key, list.data(), static_cast<std::uint32_t>(list.size()), false, nullptr});
+      records += list.size();
+    }
+    childKeys_.assign(records, kUnknown);
+    records = 0;
+    for (NestKey& key : keys_) {
+      key.childKeys = childKeys_.data() + records;
+      records += key.count;
+    }
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * keys_.size()) ++bits;
+    shift_ = 64 - bits;
+    slots_.assign(std::size_t{1} << bits, 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::uint32_t rank = 0; rank < keys_.size(); ++rank) {
+      const std::uint64_t h = hash(keys_[rank].key);
+      std::size_t at = h >> shift_;
+      while (slots_[at] != 0) at = (at + 1) & mask;
+      slots_[at] = tagOf(h) << 32 | (rank + 1);
+    }
+    current_ = true;
+  }
+
+  std::size_t size() const { return keys_.size(); }
+  NestKey& operator[](std::size_t rank) { return keys_[rank]; }
+
+  // The rank of `o` among the keys, or kNone. `near` is a rank where `o` may well be found
+  // or fall between two keys (the walk passes the key whose records it copies): children
+  // often lie next to their parent in memory, so their neighbours in key order settle most
+  // look-ups without the table.
+  std::uint32_t find(const Object* o, std::uint32_t near) const {
+    const std::uint32_t settled = besideKey(o, near);
+    return settled != kUnsettled ? settled : lookUp(o);
+  }
+
+  // kNone, the rank of `o`, or kUnsettled when the keys at `near` and after it do not tell.
+  static constexpr std::uint32_t kUnsettled = kNone - 1;
+  static constexpr std::uint32_t kUnknown = kNone - 2;
+
+  // The rank of the key of record `index` of key `rank`'s own list, looked up once while the
+  // index is current.
+  std::uint32_t childKey(std::uint32_t rank, std::size_t index) {
+    std::uint32_t& known = keys_[rank].childKeys[index];
+    if (known == kUnknown) known = find(keys_[rank].records[index].o, rank);
+    return known;
+  }
+  std::uint32_t besideKey(const Object* o, std::uint32_t near) const {
+    const std::less<const Object*> below;
+    const std::size_t n = keys_.size();
+    for (std::size_t at = near; at < n && at <= std::size_t{near} + 1; ++at) {
+      if (keys_[at].key == o) return static_cast<std::uint32_t>(at);
+      if (below(keys_[at].key, o) && (at + 1 == n || below(o, keys_[at + 1].key))) return kNone;
+    }
+    return kUnsettled;
+  }
+
+  std::uint32_t lookUp(const Object* o) const {
+    const std::uint64_t h = hash(o);
+    const std::uint64_t tag = tagOf(h);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = h >> shift_;; at = (at + 1) & mask) {
+      const std::uint64_t slot = slots_[at];
+      if (slot == 0) return kNone;
+      const std::uint32_t rank = static_cast<std::uint32_t>(slot) - 1;
+      if (slot >> 32 == tag && keys_[rank].key == o) return rank;
+    }
+  }
+
+  // The first slot `o` would be looked up in.
+  std::uint64_t slotOf(const Object* o) const { return slots_[hash(o) >> shift_]; }
+
+ private:
+  // Objects often lie at one stride apart, so the address is mixed fully (murmur3's finish).
+  static std::uint64_t hash(const Object* o) {
+    std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o));
+    h = (h ^ h >> 33) * 0xFF51AFD7ED558CCDull;
+    h = (h ^ h >> 33) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ h >> 33;
+  }
+  static std::uint64_t tagOf(std::uint64_t h) { return h >> 8 & 0xFFFFFFFFull; }
+
+  std::vector<NestKey> keys_;
+  std::vector<std::uint32_t> childKeys_;  // the NestKey::childKeys of every key, in key order
+  std::vector<std::uint64_t> slots_;  // 0 empty, else the key's tag << 32 | (rank + 1)
+  int shift_ = 64;
+  bool current_ = false;
+};
+
+NestIndex gNest;
 
 Registry gRegistry;
 std::unordered_map<const Object*, KeyState> gKeys;
@@ -166,9 +296,20 @@ void appendKeysInOrder(std::vector<const Object*>& keys) {
 }
 
 void dropEverything() noexcept {
+  gNest.release();
   gKeys.clear();
   gRegistry.clear();
 }
+
+// ---- Nesting -------------------------------------------------------------------------------
+
+
+// A list as the walk sees it: records and count.
+struct Span {
+  const ChildRecord* records;
+  std::size_t count;
+};
+Span spanOf(const ChildList& list) { return {list.data(), list.size()}; }
 
 // The keep rule of the rebuild: an old nested list that still shares a child, with as many
 // nested records, with the registry's list is left as it is. Long lists are matched
@@ -184,28 +325,28 @@ struct ChildAndCountHash {
   }
 };
 
-bool stillMatches(const ChildList& current, const ChildList& nested) {
-  if (current.size() * nested.size() <= 16) {
-    for (const ChildRecord& a : current)
-      for (const ChildRecord& b : nested)
-        if (a.o == b.o && a.Vpare.size() == b.Vpare.size()) return true;
+bool stillMatches(Span current, Span nested) {
+  if (current.count * nested.count <= 16) {
+    for (std::size_t i = 0; i < current.count; ++i)
+      for (std::size_t j = 0; j < nested.count; ++j)
+        if (current.records[i].o == nested.records[j].o &&
+            current.records[i].Vpare.size() == nested.records[j].Vpare.size())
+          return true;
     return false;
   }
-  const ChildList& small = current.size() <= nested.size() ? current : nested;
-  const ChildList& large = current.size() <= nested.size() ? nested : current;
+  const Span small = current.count <= nested.count ? current : nested;
+  const Span large = current.count <= nested.count ? nested : current;
   std::unordered_set<ChildAndCount, ChildAndCountHash> seen;
-  seen.reserve(small.size());
-  for (const ChildRecord& a : small) seen.insert({a.o, a.Vpare.size()});
-  for (const ChildRecord& b : large)
-    if (seen.count({b.o, b.Vpare.size()}) != 0) return true;
+  seen.reserve(small.count);
+  for (std::size_t i = 0; i < small.count; ++i) seen.insert({small.records[i].o, small.records[i].Vpare.size()});
+  for (std::size_t j = 0; j < large.count; ++j)
+    if (seen.count({large.records[j].o, large.records[j].Vpare.size()}) != 0) return true;
   return false;
 }
 
-// ---- Nesting -------------------------------------------------------------------------------
-
-// One list being refilled: its next record, the key whose records it copies (on the path
-// while the frame is on the stack) and, for a list just filled by copying, the list it
-// copies.
+// One list being refilled: its records, its next record, the key whose records it copies
+// (on the path while the frame is on the stack) and, for a list just filled by copying, the
+// records it copies.
 //
 // A copy is made one level at a time: a list filled from `source` holds records without
 // nested lists that stand for deep copies of the source records' lists. Visiting such a
@@ -216,16 +357,17 @@ bool stillMatches(const ChildList& current, const ChildList& nested) {
 // copies that the walk replaces one level further down. Sources lie in other keys' trees,
 // which the walk below one key does not change.
 struct Frame {
-  ChildList* list;
+  ChildRecord* records;
+  std::size_t count;
   std::size_t next;
-  KeyState* owner;
-  const ChildList* source;
+  std::uint32_t owner;
+  const ChildRecord* source;
 };
 
-ChildList oneLevelOf(const ChildList& from) {
+ChildList oneLevelOf(Span from) {
   ChildList level;
-  level.reserve(from.size());
-  for (const ChildRecord& record : from) appendShallow(level, record);
+  level.reserve(from.count);
+  for (std::size_t i = 0; i < from.count; ++i) appendShallow(level, from.records[i]);
   return level;
 }
 
@@ -235,50 +377,98 @@ ChildList oneLevelOf(const ChildList& from) {
 // gets a copy of its object's records, and is walked in turn. On running out of memory a
 // record keeps its old list or gets its copy's first levels only, and the exception leaves
 // with the path flags of the stack still set (the caller resets them).
-void nestBelow(KeyState& key, std::vector<Frame>& stack) {
-  stack.push_back({key.records, 0, &key, nullptr});
+void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
+  NestKey& key = gNest[rank];
+  stack.push_back({key.records, key.count, 0, rank, nullptr});
   key.onPath = true;
   while (!stack.empty()) {
     Frame& top = stack.back();
-    if (top.next == top.list->size()) {
-      top.owner->onPath = false;
+    if (top.next == top.count) {
+      gNest[top.owner].onPath = false;
       stack.pop_back();
       continue;
     }
     const std::size_t index = top.next++;
-    ChildRecord& record = (*top.list)[index];
-    const ChildList* standIn = top.source != nullptr ? &(*top.source)[index].Vpare : nullptr;
-    const auto found = gKeys.find(record.o);
-    if (found == gKeys.end()) {
+    ChildRecord& record = top.records[index];
+    const ChildList* standIn = top.source != nullptr ? &top.source[index].Vpare : nullptr;
+    const std::uint32_t found = top.source == nullptr && stack.size() == 1 ? gNest.childKey(top.owner, index)
+                                                                           : gNest.find(record.o, top.owner);
+    if (found == NestIndex::kNone) {
       if (standIn != nullptr && !standIn->empty()) {
         ChildList copy(*standIn);
         record.Vpare.swap(copy);
       }
       continue;
     }
-    KeyState& state = found->second;
+    NestKey& state = gNest[found];
     if (state.onPath) {
       record.Vpare.clear();
       continue;
     }
-    const ChildList* from = stillMatches(*state.records, standIn != nullptr ? *standIn : record.Vpare) ? standIn
-                                                                                                      : state.records;
-    if (from != nullptr) {
-      ChildList level = oneLevelOf(*from);
+    const Span current{state.records, state.count};
+    const bool keep = stillMatches(current, spanOf(standIn != nullptr ? *standIn : record.Vpare));
+    if (!keep || standIn != nullptr) {
+      ChildList level = oneLevelOf(keep ? spanOf(*standIn) : current);
       record.Vpare.swap(level);
     }
-    stack.push_back({&record.Vpare, 0, &state, from});
+    stack.push_back({record.Vpare.data(), record.Vpare.size(), 0, found,
+                     keep ? (standIn != nullptr ? standIn->data() : nullptr) : state.records});
     state.onPath = true;
   }
 }
 
-// Every key in ascending order. Throws std::bad_alloc with the path flags reset.
+// Reads what the walk below key `rank` reads first, in four steps: the key's first record,
+// then its nested list and the table slot of its object, then that object's key, then that
+// key's records. Each step is taken for a batch of keys before the next, so the reads of a
+// step miss the cache side by side rather than one after another. Returns a value made
+// from the reads, so that they are made.
+std::uintptr_t touchKey(std::size_t rank, int step) {
+  NestKey& key = gNest[rank];
+  if (key.count == 0) return 0;
+  const ChildRecord& first = key.records[0];
+  const std::uint32_t at = static_cast<std::uint32_t>(rank);
+  if (step == 0) return reinterpret_cast<std::uintptr_t>(first.o) + first.Vpare.size();
+  if (step == 1) {
+    std::uintptr_t seen = 0;
+    if (key.childKeys[0] == NestIndex::kUnknown && gNest.besideKey(first.o, at) == NestIndex::kUnsettled)
+      seen += gNest.slotOf(first.o);
+    if (!first.Vpare.empty()) seen += reinterpret_cast<std::uintptr_t>(first.Vpare[0].o);
+    return seen;
+  }
+  const std::uint32_t child = gNest.childKey(at, 0);
+  if (child == NestIndex::kNone) return 0;
+  const NestKey& childKey = gNest[child];
+  if (step == 2) {
+    std::uintptr_t seen = reinterpret_cast<std::uintptr_t>(childKey.records);
+    if (!first.Vpare.empty() && gNest.besideKey(first.Vpare[0].o, child) == NestIndex::kUnsettled)
+      seen += gNest.slotOf(first.Vpare[0].o);
+    return seen;
+  }
+  if (childKey.count == 0) return 0;
+  return reinterpret_cast<std::uintptr_t>(childKey.records[0].o) + childKey.records[0].Vpare.size();
+}
+
+volatile std::uintptr_t gTouched;
+
+// Every key in ascending order, a batch of keys at a time. Throws std::bad_alloc with the
+// path flags reset.
 void nestAll() {
+  if (!gNest.current()) gNest.make(gRegistry);
   std::vector<Frame> stack;
+  constexpr std::size_t kBatch = 64;
   try {
-    for (auto& entry : gRegistry) nestBelow(gKeys.find(entry.first)->second, stack);
+    for (std::size_t begin = 0; begin < gNest.size(); begin += kBatch) {
+      const std::size_t end = std::min(gNest.size(), begin + kBatch);
+      if (gNest.size() > kBatch) {
+        std::uintptr_t touched = 0;
+        for (int step = 0; step < 4; ++step)
+          for (std::size_t rank = begin; rank < end; ++rank) touched += touchKey(rank, step);
+        gTouched = touched;
+      }
+      for (std::size_t rank = begin; rank < end; ++rank) nestBelow(static_cast<std::uint32_t>(rank), stack);
+    }
   } catch (...) {
-    for (Frame& frame : stack) frame.owner->onPath = false;
+    for (Frame& frame : stack) gNest[frame.owner].onPath = false;
     throw;
   }
 }
@@ -339,6 +529,7 @@ class AddedLine {
 void addOrThrow(Object* child) {
   Object* parent = child->parent;
   if (parent == nullptr) return;
+  gNest.invalidate();
   const auto found = gKeys.find(parent);
   if (found != gKeys.end()) {
     KeyState& state = found->second;
@@ -463,6 +654,7 @@ void removeParent(const Object* object) noexcept {
     }
   }
   if (found == gRegistry.end()) return;
+  gNest.invalidate();
   gKeys.erase(object);
   gRegistry.erase(found);
 }

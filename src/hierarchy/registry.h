@@ -25,12 +25,13 @@ struct ChildRecord;
 using ChildList = std::vector<ChildRecord>;
 
 // One child of a registered parent. A value: copying copies the nested list deeply (may
-// throw std::bad_alloc); copying and destroying take no stack per nesting level.
+// throw std::bad_alloc); copying and destroying take no stack per nesting level. The fields
+// walks read (o, Vpare) come first, so a large nesting is walked with fewer cache lines.
 struct ChildRecord {
   Object* o = nullptr;       // the child
   Object* parent = nullptr;  // the child's Object.parent when the record was made
-  float matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};  // identity, kept as is
   ChildList Vpare;           // nested copy of o's own records; empty until a rebuild
+  float matrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};  // identity, kept as is
 
   ChildRecord() = default;
   ChildRecord(const ChildRecord& other);
