@@ -1,6 +1,8 @@
 #include "text/console.h"
 
+#if defined(__GLIBCXX__)
 #include <ext/stdio_sync_filebuf.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -66,7 +68,11 @@ std::string wideBytes(std::wstring_view text) { return wideToCodePage(text, Code
 // bytes keep their order without a flush (which would cost a system call a line); a
 // buffered one is flushed first.
 void writeWide(std::string_view bytes) {
+#if defined(__GLIBCXX__)
   if (dynamic_cast<__gnu_cxx::stdio_sync_filebuf<char>*>(std::cout.rdbuf()) == nullptr) std::cout.flush();
+#else
+  std::cout.flush();  // another standard library: no way to tell, so always in order
+#endif
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
