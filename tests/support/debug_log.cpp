@@ -23,6 +23,7 @@ TemporaryDebugLog::TemporaryDebugLog() {
 TemporaryDebugLog::~TemporaryDebugLog() {
   properties::setDebugLogPath(nullptr);
   unlink(path_.c_str());
+  unlink((path_ + ".1").c_str());  // the full file a test's many lines rotated out
 }
 
 std::string TemporaryDebugLog::contents() const {
