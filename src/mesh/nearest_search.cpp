@@ -5,7 +5,7 @@
 // fill in list order, a nearer candidate replaces the farthest slot, and the bounds E and B
 // move as that scan moves them. What differs is which candidates are looked at: a candidate
 // can only enter the slots while it is nearer than the farthest slot, so each pass runs over
-// its candidates in list order, but in runs of doubling length, each with its own grid (all
+// its candidates in list order, but in runs of growing length, each with its own grid (all
 // filled by one counting sort per call), and in each run reads only the cells within the
 // tolerance box and the farthest slot's distance at the run's start, however many
 // candidates the box holds (see offerStream). Only the few found there are replayed. When
@@ -612,13 +612,40 @@ struct Entry {
 };
 
 constexpr int32_t kFirstRun = 64;   // runs this short are one cell: read in list order
+
+// Each later run is g times the list before it. A run costs a search (about as much as
+// kRunSearchFinds finds) plus about N * g finds, and the runs number log(n) / log(g + 1): few
+// slots favour long runs, many slots short ones.
+constexpr int32_t kRunSearchFinds = 24;
+int32_t runGrowthFor(int32_t slots) { return std::clamp(kRunSearchFinds / std::max(slots, 1), 1, 3); }
 constexpr std::size_t kEntryPadding = 3;  // read past the last cell by the four-wide scans
 
-// The candidates cut by list position into runs that double in length (64, 64, 128, 256,
-// ...), each run with its own uniform grid, all the grids filled by one counting sort into
-// one array: so a pass can visit the runs in list order and, in each run, only the cells
-// near enough to matter. A run's grid aims at two entries per cell; the first two runs are
-// a single cell each, their entries in list order.
+// The candidates in list order, read where they lie in the caller's list; under the world
+// flag from one copy transformed up front (every pass would otherwise transform again).
+class CandidateList {
+ public:
+  // Throws std::bad_alloc.
+  CandidateList(const Vv& list, const float* toWorldMatrix) : source_(list.data()), count_(list.size()) {
+    if (toWorldMatrix == nullptr) return;
+    world_.reset(new Point[count_]);
+    for (std::size_t j = 0; j < count_; ++j) world_[j] = toWorld(toWorldMatrix, pointOf(source_[j]));
+  }
+
+  std::size_t size() const { return count_; }
+  Point operator[](std::size_t j) const { return world_ ? world_[j] : pointOf(source_[j]); }
+
+ private:
+  const v* source_;
+  std::size_t count_;
+  std::unique_ptr<Point[]> world_;
+};
+
+// The candidates cut by list position into runs that grow geometrically (64, then each g
+// times the list before it: 64, 64, 128, 256, ... for g = 1, 64, 192, 768, ... for g = 3),
+// each run with its own uniform grid, all the grids filled by one counting sort into one
+// array: so a pass can visit the runs in list order and, in each run, only the cells near
+// enough to matter. A run's grid aims at two entries per cell; a run of 64 or fewer is a
+// single cell, its entries in list order.
 class CandidateIndex {
  public:
   struct Run {
@@ -627,21 +654,26 @@ class CandidateIndex {
     const uint32_t* start;  // the run's cells in the shared table
     bool hasGrid;           // false: no finite candidate in the run
   };
-  std::vector<Point> points;  // list order, world space under the world flag
+  explicit CandidateIndex(CandidateList list) : points(std::move(list)) {}
+
+  CandidateList points;   // list order, world space under the world flag
   bool indexed = false;       // false: every pass scans the list
   std::vector<Run> runs;
   std::vector<int32_t> outsideGrid;  // candidates with a non-finite coordinate, ascending
 
   // With `whole`, also one grid of every candidate. Throws std::bad_alloc.
-  void build(bool whole) {
+  void build(bool whole, int32_t slots) {
+    const int32_t growth = runGrowthFor(slots);
     const int32_t count = static_cast<int32_t>(points.size());
     std::vector<std::size_t> base;
     std::size_t cells = 0, kept = 0;
     Bounds all;
-    for (int32_t begin = 0, length = kFirstRun; begin < count; begin += length, length = begin) {
+    for (int32_t begin = 0; begin < count;) {
+      const int64_t length = begin == 0 ? kFirstRun : int64_t{growth} * begin;
       Run& run = runs.emplace_back();
       run.begin = begin;
-      run.end = static_cast<int32_t>(std::min<int64_t>(count, static_cast<int64_t>(begin) + length));
+      run.end = static_cast<int32_t>(std::min<int64_t>(count, begin + length));
+      begin = run.end;
       Bounds bounds;
       for (int32_t j = run.begin; j < run.end; ++j) bounds.add(points[static_cast<std::size_t>(j)]);
       run.hasGrid = bounds.finiteCount() > 0;
@@ -866,10 +898,11 @@ constexpr std::size_t kWholeGridCandidatesPerQuery = 8;
 
 // Offers the candidates first .. last - 1 of the stream to `slots`, in list order. The box
 // test comes after the quick one on the distance, which turns most away: the same offers.
-void offerListed(const std::vector<Point>& points, int32_t first, int32_t last, const Stream& stream, Slots& slots) {
+void offerListed(const CandidateList& points, int32_t first, int32_t last, const Stream& stream, Slots& slots) {
   for (int32_t j = first; j < last; ++j) {
-    const float s = squaredDistance(points[static_cast<std::size_t>(j)], stream.p);
-    if (slots.wants(s) && stream.has(points[static_cast<std::size_t>(j)])) slots.offer(j, s);
+    const Point k = points[static_cast<std::size_t>(j)];
+    const float s = squaredDistance(k, stream.p);
+    if (slots.wants(s) && stream.has(k)) slots.offer(j, s);
   }
 }
 
@@ -886,7 +919,7 @@ void offerListed(const std::vector<Point>& points, int32_t first, int32_t last, 
 // searched, like the rest, only as far as the farthest slot.
 void offerStream(const CandidateIndex& candidates, const Stream& stream, float reach, Slots& slots, Scratch& scratch) {
   const Point& p = stream.p;
-  const std::vector<Point>& points = candidates.points;
+  const CandidateList& points = candidates.points;
   if (!candidates.indexed || !finite(p)) {
     offerListed(points, 0, static_cast<int32_t>(points.size()), stream, slots);
     return;
@@ -1086,13 +1119,10 @@ int32_t nearestSeveral(int32_t count, float tolerance, bool world, const float* 
       return static_cast<int32_t>(queries.size());
     }
     if (queries.empty()) return 0;
-    CandidateIndex index;
-    index.points.resize(candidates.size());
-    for (std::size_t j = 0; j < candidates.size(); ++j)
-      index.points[j] = world ? toWorld(toWorldB, pointOf(candidates[j])) : pointOf(candidates[j]);
+    CandidateIndex index(CandidateList(candidates, world ? toWorldB : nullptr));
     if (queries.size() >= kIndexMinQueries && candidates.size() >= kIndexMinCandidates) {
       try {
-        index.build(queries.size() * kWholeGridCandidatesPerQuery >= candidates.size());
+        index.build(queries.size() * kWholeGridCandidatesPerQuery >= candidates.size(), count);
       } catch (const std::bad_alloc&) {
         index.indexed = false;  // out of memory for the index: every query scans the list
       }
