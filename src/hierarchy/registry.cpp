@@ -141,29 +141,26 @@ void noteChild(KeyState& state) {
 // memory and in no key order: the walk reads the views one key after another and goes to
 // the records themselves only to follow a nested list, or to change or copy a list.
 //
-// A key's tree (its records and every list nested in them) changes only while the walk is
-// below that key, and the walk below a record of a key's own list reads only that tree and
-// the lists of other keys. Where that walk found nothing to do (the nested list was kept
-// and names no key), the record is settled: the next walk would find the same as long as
-// the views of its object's key stay as they are. A settled record is linked into that
-// key's list of dependents, and a change of the key's views unsettles them all. A key
-// whose records are all settled or name no key is idle: the walk passes it by one flag.
+// A record of a key's own list is settled once the walk below it found nothing to do: its
+// nested list was kept and names no key. It stays so while the index is current, and later
+// walks pass it by. Its nested list lies in the key's own tree, which only the walk below
+// the key changes; that walk's look-ups of the list's objects stay as they are; and the
+// keep rule matched it on a record with an object that is no key, whose own nested list no
+// walk changes. A key whose records are all settled or name no key is idle: the walk
+// passes it by one flag.
 struct RecordView {
   const Object* o;      // the record's object
   ChildRecord* nested;  // the record's nested list: its records and count
   std::uint32_t nestedCount;
-  std::uint32_t childKey;       // the rank of o's key: kNone, or kUnknown until first looked up
-  std::uint32_t nextDependent;  // while linked: the next view in childKey's dependents, or kNone
+  std::uint32_t childKey;  // the rank of o's key: kNone, or kUnknown until first looked up
   bool settled;
-  bool linked;  // in childKey's dependents (a record unsettled by its own change stays linked)
 };
 
 struct NestKey {
   ChildRecord* records;  // the key's list (its length stays while the index is current)
   RecordView* views;     // one per record, in list order
   std::uint32_t count;
-  std::uint32_t firstDependent;  // the first view settled on this key's views, or kNone
-  bool onPath;                   // the nesting walk is below this key
+  bool onPath;  // the nesting walk is below this key
 };
 
 class NestIndex {
@@ -198,11 +195,10 @@ class NestIndex {
     std::size_t records = 0;
     for (auto& [key, list] : registry) {
       if (list.size() >= kUnknown) throw std::bad_alloc();
-      keys_.push_back({list.data(), nullptr, static_cast<std::uint32_t>(list.size()), kNone, false});
+      keys_.push_back({list.data(), nullptr, static_cast<std::uint32_t>(list.size()), false});
       objects_.push_back(key);
       records += list.size();
     }
-    if (records >= kUnknown) throw std::bad_alloc();  // views are linked by 32-bit indices
     views_.resize(records);
     idle_.assign(keys_.size(), 0);
     records = 0;
@@ -212,7 +208,7 @@ class NestIndex {
         const ChildRecord& record = key.records[i];
         if (record.Vpare.size() >= kUnknown) throw std::bad_alloc();
         key.views[i] = {record.o, const_cast<ChildRecord*>(record.Vpare.data()),
-                        static_cast<std::uint32_t>(record.Vpare.size()), kUnknown, kNone, false, false};
+                        static_cast<std::uint32_t>(record.Vpare.size()), kUnknown, false};
       }
       records += key.count;
     }
@@ -261,34 +257,12 @@ class NestIndex {
   }
 
   // Notes the nested list of record `index` of key `rank` after the walk replaced it (its
-  // length is at most that of a key's list, or 0), and unsettles the records settled on the
-  // key's views.
+  // length is at most that of a key's list, or 0).
   void noteNested(std::uint32_t rank, std::size_t index) noexcept {
-    NestKey& key = keys_[rank];
-    RecordView& view = key.views[index];
-    const ChildList& nested = key.records[index].Vpare;
+    RecordView& view = keys_[rank].views[index];
+    const ChildList& nested = keys_[rank].records[index].Vpare;
     view.nested = const_cast<ChildRecord*>(nested.data());
     view.nestedCount = static_cast<std::uint32_t>(nested.size());
-    view.settled = false;
-    for (std::uint32_t at = key.firstDependent; at != kNone;) {
-      RecordView& dependent = views_[at];
-      at = dependent.nextDependent;
-      dependent.settled = false;
-      dependent.linked = false;
-      idle_[ownerOf(dependent)] = 0;
-    }
-    key.firstDependent = kNone;
-  }
-
-  // Settles record `index` of key `rank` on the views of its object's key.
-  void settle(std::uint32_t rank, std::size_t index) noexcept {
-    RecordView& view = keys_[rank].views[index];
-    view.settled = true;
-    if (view.linked) return;
-    NestKey& owner = keys_[view.childKey];
-    view.linked = true;
-    view.nextDependent = owner.firstDependent;
-    owner.firstDependent = static_cast<std::uint32_t>(&view - views_.data());
   }
 
   // Asks the memory for what the walk below key `rank` reads first (its settled records
@@ -315,14 +289,6 @@ class NestIndex {
   }
 
  private:
-  // The rank of the key whose views hold `view`: the last key whose views begin at or before
-  // it (keys without records share their successor's beginning).
-  std::size_t ownerOf(const RecordView& view) const {
-    const auto after = std::upper_bound(keys_.begin(), keys_.end(), &view,
-                                        [](const RecordView* v, const NestKey& key) { return v < key.views; });
-    return static_cast<std::size_t>(after - keys_.begin()) - 1;
-  }
-
   // kNone, the rank of `o`, or kUnsettled when the keys at `near` and after it do not tell.
   static constexpr std::uint32_t kUnsettled = kNone - 2;
 
@@ -540,18 +506,17 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
   NestKey& key = gNest[rank];
   bool idle = true;
   for (std::uint32_t index = 0; index < key.count; ++index) {
-    const RecordView& view = key.views[index];
+    RecordView& view = key.views[index];
     if (view.settled) continue;
     const std::uint32_t found = gNest.childKey(rank, index);
     if (found == NestIndex::kNone) continue;
-    const bool idleBefore = idle;
-    idle = false;  // unless the record settles below
     NestKey& state = gNest[found];
     if (found == rank) {  // the key is its own child: the record closes the loop
       if (view.nestedCount != 0) {
         key.records[index].Vpare.clear();
         gNest.noteNested(rank, index);
       }
+      idle = false;
       continue;
     }
     if (!stillMatches(state, {view.nested, view.nestedCount})) {
@@ -560,12 +525,12 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
       gNest.noteNested(rank, index);
       stack.push_back({view.nested, view.nestedCount, 0, found, state.records});
     } else if (namesNoKey(view, found)) {
-      gNest.settle(rank, index);
-      idle = idleBefore;
+      view.settled = true;
       continue;
     } else {
       stack.push_back({view.nested, view.nestedCount, 0, found, nullptr});
     }
+    idle = false;
     key.onPath = true;
     state.onPath = true;
     walkFrames(stack);
