@@ -134,6 +134,38 @@ void noteChild(KeyState& state) {
   state.children.insert(records.back().o);
 }
 
+// Appends take(entry) for every entry of `registry` in ascending key order to `out`. A large
+// map is walked as several runs of neighbouring keys side by side, one step of each in turn:
+// each step of a walk waits for a node from memory, and the runs' waits overlap. Throws
+// std::bad_alloc.
+template <class T, class Take>
+void appendInKeyOrder(Registry& registry, std::vector<T>& out, Take take) {
+  constexpr size_t kRuns = 16;
+  if (registry.size() < 64 * kRuns) {
+    for (auto& entry : registry) out.push_back(take(entry));
+    return;
+  }
+  // Run r starts at the first key at or above the r-th of kRuns equal steps of the pointers'
+  // range (so runs may be empty), and ends where the next one starts.
+  const uintptr_t low = reinterpret_cast<uintptr_t>(registry.begin()->first);
+  const uintptr_t step = (reinterpret_cast<uintptr_t>(registry.rbegin()->first) - low) / kRuns + 1;
+  Registry::iterator at[kRuns], end[kRuns];
+  for (size_t r = 0; r < kRuns; ++r) at[r] = registry.lower_bound(reinterpret_cast<Object*>(low + r * step));
+  for (size_t r = 0; r < kRuns; ++r) end[r] = r + 1 < kRuns ? at[r + 1] : registry.end();
+  std::vector<T> runs[kRuns];
+  for (size_t r = 0; r < kRuns; ++r) runs[r].reserve(2 * registry.size() / kRuns);
+  for (bool going = true; going;) {
+    going = false;
+    for (size_t r = 0; r < kRuns; ++r)
+      if (at[r] != end[r]) {
+        runs[r].push_back(take(*at[r]));
+        ++at[r];
+        going = true;
+      }
+  }
+  for (const std::vector<T>& run : runs) out.insert(out.end(), run.begin(), run.end());
+}
+
 // The rebuild's view of the keys, made again after any edit: the keys in ascending order,
 // each with its list, a compact copy of what the walk reads of every record of the lists
 // (its RecordView; the views of all keys lie side by side in key order), and an
@@ -192,17 +224,25 @@ class NestIndex {
     idle_.clear();
     keys_.reserve(registry.size());
     objects_.reserve(registry.size());
+    std::vector<Registry::value_type*> entries;
+    entries.reserve(registry.size());
+    appendInKeyOrder(registry, entries, [](Registry::value_type& entry) { return &entry; });
     std::size_t records = 0;
-    for (auto& [key, list] : registry) {
+    for (Registry::value_type* entry : entries) {
+      ChildList& list = entry->second;
       if (list.size() >= kUnknown) throw std::bad_alloc();
       keys_.push_back({list.data(), nullptr, static_cast<std::uint32_t>(list.size()), false});
-      objects_.push_back(key);
+      objects_.push_back(entry->first);
       records += list.size();
     }
+    std::vector<Registry::value_type*>().swap(entries);
     views_.resize(records);
     idle_.assign(keys_.size(), 0);
     records = 0;
-    for (NestKey& key : keys_) {
+    constexpr std::size_t kAhead = 16;  // the lists lie far apart: each is asked for ahead
+    for (std::size_t rank = 0; rank < keys_.size(); ++rank) {
+      if (rank + kAhead < keys_.size()) __builtin_prefetch(keys_[rank + kAhead].records);
+      NestKey& key = keys_[rank];
       key.views = views_.data() + records;
       for (std::uint32_t i = 0; i < key.count; ++i) {
         const ChildRecord& record = key.records[i];
@@ -338,36 +378,6 @@ Registry gRegistry;
 std::unordered_map<const Object*, KeyState> gKeys;
 
 int keyCount() { return static_cast<int>(gRegistry.size()); }
-
-// Appends the keys in ascending order to `keys`. A large map is walked as several runs of
-// neighbouring keys side by side, one step of each in turn: each step of a walk waits for a
-// node from memory, and the runs' waits overlap. Throws std::bad_alloc.
-void appendKeysInOrder(std::vector<const Object*>& keys) {
-  constexpr size_t kRuns = 16;
-  if (gRegistry.size() < 64 * kRuns) {
-    for (const auto& entry : gRegistry) keys.push_back(entry.first);
-    return;
-  }
-  // Run r starts at the first key at or above the r-th of kRuns equal steps of the pointers'
-  // range (so runs may be empty), and ends where the next one starts.
-  const uintptr_t low = reinterpret_cast<uintptr_t>(gRegistry.begin()->first);
-  const uintptr_t step = (reinterpret_cast<uintptr_t>(gRegistry.rbegin()->first) - low) / kRuns + 1;
-  Registry::const_iterator at[kRuns], end[kRuns];
-  for (size_t r = 0; r < kRuns; ++r) at[r] = gRegistry.lower_bound(reinterpret_cast<Object*>(low + r * step));
-  for (size_t r = 0; r < kRuns; ++r) end[r] = r + 1 < kRuns ? at[r + 1] : gRegistry.end();
-  std::vector<const Object*> runs[kRuns];
-  for (size_t r = 0; r < kRuns; ++r) runs[r].reserve(2 * gRegistry.size() / kRuns);
-  for (bool going = true; going;) {
-    going = false;
-    for (size_t r = 0; r < kRuns; ++r)
-      if (at[r] != end[r]) {
-        runs[r].push_back(at[r]->first);
-        ++at[r];
-        going = true;
-      }
-  }
-  for (const std::vector<const Object*>& run : runs) keys.insert(keys.end(), run.begin(), run.end());
-}
 
 void dropEverything() noexcept {
   gNest.release();
@@ -715,7 +725,7 @@ void removeParent(const Object* object) noexcept {
   bool listed = false;
   try {
     keys.reserve(gRegistry.size());
-    appendKeysInOrder(keys);
+    appendInKeyOrder(gRegistry, keys, [](const Registry::value_type& entry) -> const Object* { return entry.first; });
     listed = true;
   } catch (const std::exception&) {
   }
