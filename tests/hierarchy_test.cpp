@@ -397,7 +397,7 @@ TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnRandomForestsAndEdits) {
   }
 }
 
-// Registries of hundreds of keys, where the rebuild reads keys a batch ahead and settles
+// Registries of hundreds of keys, where the rebuild asks for keys ahead of its walk and settles
 // most look-ups by the neighbouring keys: parents next to their children in memory or far
 // from them, loops among them, and edits between rebuilds (a list that grew, a key removed).
 TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnLargeRegistriesAndEdits) {
@@ -606,7 +606,8 @@ TEST_F(Hierarchy, RandomEditsBetweenRebuildsInARowMatchThePlainAlgorithm) {
         ΔΔ再建父子嵌套关系();
         reference.rebuild();
         const std::string difference = differenceFrom(reference);
-        if (!difference.empty()) failure = "step " + std::to_string(step) + ", pass " + std::to_string(pass) + ": " + difference;
+        if (!difference.empty())
+          failure = "step " + std::to_string(step) + ", pass " + std::to_string(pass) + ": " + difference;
         changedAgain += pass > 0 && renderRegistry() != before;
       }
     }

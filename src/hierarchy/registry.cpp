@@ -263,6 +263,13 @@ class NestIndex {
       while (slots_[at] != 0) at = (at + 1) & mask;
       slots_[at] = tagOf(h) << 32 | (rank + 1);
     }
+    // Every record's key, looked up here in one pass whose look-ups do not wait for each
+    // other (the walk would look each up when it reaches it, between reads of its own).
+    for (std::uint32_t rank = 0; rank < keys_.size(); ++rank) {
+      if (rank + kAhead < keys_.size() && keys_[rank + kAhead].count != 0)
+        __builtin_prefetch(&slots_[hash(keys_[rank + kAhead].views[0].o) >> shift_]);
+      for (std::uint32_t i = 0; i < keys_[rank].count; ++i) childKey(rank, i);
+    }
     current_ = true;
   }
 
