@@ -1,6 +1,7 @@
 // The registry's edit exports on a built registry of 10^4 to 10^6 keys: rebuilding the
 // nested copies (ΔΔ再建父子嵌套关系) and removing one parent's entry
-// (ΔΔ删除这个物从父子层级GG, which prints every key's line). The scene is a forest of
+// (ΔΔ删除这个物从父子层级GG, which prints every key's line), and for information the
+// rebuild right after an add, which walks every record. The scene is a forest of
 // three-level chains root -> middle -> leaf, so every root and every middle is a key and
 // each root's record of its middle nests the middle's record of its leaf. Objects lie in
 // scene order in memory, or shuffled, so that key order is no scene order. The run ends with the time
@@ -74,6 +75,25 @@ void rebuild(benchmark::State& state, bool shuffled) {
   ΔΔ清空父子层级GGLIB();
 }
 
+// A rebuild right after an add of a record the registry already holds (untimed): the add
+// changes no list, but any add makes the rebuild read every list again and walk every record.
+void rebuildAfterAdd(benchmark::State& state, bool shuffled) {
+  Forest& f = forest(int(state.range(0)), shuffled);
+  ΔΔ场景建立父子LIB(&f.context);
+  ΔΔ再建父子嵌套关系();
+  size_t chain = 0;
+  const size_t chains = f.chainObjects.size() / 3;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ΔΔ场景添加单个o子到父GGLIB(&f.scene, f.chainObjects[3 * chain + 2]);
+    chain = (chain + 1) % chains;
+    state.ResumeTiming();
+    ΔΔ再建父子嵌套关系();
+    benchmark::ClobberMemory();
+  }
+  ΔΔ清空父子层级GGLIB();
+}
+
 // Removing a middle object's entry, then adding its leaf back (untimed), so that every call
 // removes one key.
 void remove(benchmark::State& state, bool shuffled) {
@@ -98,15 +118,20 @@ const std::vector<int> kKeys = {10000, 100000, 1000000};
 
 void BM_Rebuild(benchmark::State& state) { rebuild(state, false); }
 void BM_RebuildShuffled(benchmark::State& state) { rebuild(state, true); }
+void BM_RebuildAfterAdd(benchmark::State& state) { rebuildAfterAdd(state, false); }
+void BM_RebuildAfterAddShuffled(benchmark::State& state) { rebuildAfterAdd(state, true); }
 void BM_Remove(benchmark::State& state) { remove(state, false); }
 void BM_RemoveShuffled(benchmark::State& state) { remove(state, true); }
 
 BENCHMARK(BM_Rebuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAfterAdd)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAfterAddShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Remove)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void printGrowth(std::ostream& out, bench::RatioReporter& reporter, const std::string& family, const char* title) {
+void printGrowth(std::ostream& out, bench::RatioReporter& reporter, const std::string& family, const char* title,
+                 bool goal = true) {
   out << title << "\n  " << std::setw(9) << "keys" << std::setw(12) << "ms" << std::setw(10) << "exponent\n";
   for (size_t i = 0; i < kKeys.size(); ++i) {
     const std::string name = "BM_" + family + "/" + std::to_string(kKeys[i]);
@@ -124,7 +149,7 @@ void printGrowth(std::ostream& out, bench::RatioReporter& reporter, const std::s
   if (reporter.seconds.count(first) && reporter.seconds.count(last))
     out << "  exponent " << kKeys.front() << " to " << kKeys.back() << ": " << std::setprecision(2)
         << std::log(reporter.seconds[last] / reporter.seconds[first]) / std::log(double(kKeys.back()) / kKeys.front())
-        << " (goal: at most 1.15)\n";
+        << (goal ? " (goal: at most 1.15)\n" : " (for information)\n");
 }
 
 }  // namespace
@@ -136,6 +161,8 @@ int main(int argc, char** argv) {
         out << "\n";
         printGrowth(out, reporter, "Rebuild", "ΔΔ再建父子嵌套关系 (rebuild the nested copies), objects in scene order");
         printGrowth(out, reporter, "RebuildShuffled", "ΔΔ再建父子嵌套关系, objects in shuffled memory order");
+        printGrowth(out, reporter, "RebuildAfterAdd", "ΔΔ再建父子嵌套关系 right after an add, scene order", false);
+        printGrowth(out, reporter, "RebuildAfterAddShuffled", "ΔΔ再建父子嵌套关系 right after an add, shuffled", false);
         printGrowth(out, reporter, "Remove", "ΔΔ删除这个物从父子层级GG (remove one parent, every key printed), scene order");
         printGrowth(out, reporter, "RemoveShuffled", "ΔΔ删除这个物从父子层级GG, shuffled memory order");
       });

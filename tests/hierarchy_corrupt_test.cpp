@@ -4,6 +4,7 @@
 // naming each export that reads that kind of record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -32,6 +33,7 @@ using kovra::test::FailAllocationsAfter;
 using kovra::test::differenceFrom;
 using kovra::test::HostFixture;
 using kovra::test::ReferenceRegistry;
+using kovra::test::referenceOfRegistry;
 using kovra::test::render;
 using Objects = std::unique_ptr<std::vector<Object*>>;
 
@@ -469,6 +471,59 @@ TEST_F(HierarchyCorrupt, RunningOutOfMemoryGivesTheNeutralAnswer) {
                       ASSERT_NE(answer, nullptr);
                       EXPECT_EQ(*answer, s.objects()) << "VoΔΔ找属性里所有物";
                     });
+}
+
+// A rebuild that runs out of memory after earlier rebuilds settled some records, while
+// another key's nesting alternates between two forms from one rebuild to the next: whatever
+// state it leaves, the rebuilds after it go on from that state as the plain algorithm does.
+TEST_F(HierarchyCorrupt, ARebuildOutOfMemoryLeavesNoStaleIndexBehind) {
+  // Objects 0..5 in ascending memory order (so in key order), object i's parent parents[i]
+  // (5 its own); then the host reparents 3, 2 and 0, and each is added again.
+  const int parents[] = {4, 0, 0, 5, 2, 5};
+  const std::pair<int, int> reparented[] = {{3, 4}, {2, 3}, {0, 2}};
+  std::vector<Object*> objects;
+  for (int i = 0; i < 6; ++i) objects.push_back(host.object("OB" + std::to_string(i)));
+  std::sort(objects.begin(), objects.end(), std::less<Object*>());
+  Scene* scene = host.scene();
+  for (Object* o : objects) host.addBase(scene, o);
+  bContext* context = host.context(scene);
+  const auto setup = [&objects, context, &parents, &reparented] {
+    ConsoleCapture quiet;
+    for (int i = 0; i < 6; ++i) objects[i]->parent = objects[parents[i]];
+    ΔΔ场景建立父子LIB(context);
+    for (const auto& [child, parent] : reparented) {
+      objects[child]->parent = objects[parent];
+      ΔΔ场景添加单个o子到父GGLIB(nullptr, objects[child]);
+    }
+    ΔΔ再建父子嵌套关系();
+    ΔΔ再建父子嵌套关系();
+  };
+  {
+    setup();
+    ConsoleCapture quiet;
+    const std::string first = render(*childRecords(objects[0]));
+    ΔΔ再建父子嵌套关系();
+    const std::string second = render(*childRecords(objects[0]));
+    ΔΔ再建父子嵌套关系();
+    const std::string third = render(*childRecords(objects[0]));
+    quiet.stop();
+    ASSERT_NE(first, second) << "the fixture should alternate";
+    ASSERT_EQ(third, first) << "the fixture should alternate";
+  }
+  everyFailurePoint(setup, [] { ΔΔ再建父子嵌套关系(); }, [&objects](bool) {
+    EXPECT_EQ(unsoundness(objects), "");
+    ReferenceRegistry reference = referenceOfRegistry();
+    std::string failure;
+    {
+      ConsoleCapture quiet;
+      for (int pass = 0; pass < 4 && failure.empty(); ++pass) {
+        ΔΔ再建父子嵌套关系();
+        reference.rebuild();
+        failure = differenceFrom(reference);
+      }
+    }
+    EXPECT_EQ(failure, "");
+  });
 }
 
 }  // namespace

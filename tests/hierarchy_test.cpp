@@ -397,7 +397,7 @@ TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnRandomForestsAndEdits) {
   }
 }
 
-// Registries of hundreds of keys, where the rebuild reads keys a batch ahead and settles
+// Registries of hundreds of keys, where the rebuild asks for keys ahead of its walk and settles
 // most look-ups by the neighbouring keys: parents next to their children in memory or far
 // from them, loops among them, and edits between rebuilds (a list that grew, a key removed).
 TEST_F(Hierarchy, RegistryMatchesThePlainAlgorithmOnLargeRegistriesAndEdits) {
@@ -508,6 +508,114 @@ TEST_F(Hierarchy, KeepRuleMatchesThePlainAlgorithmOnShortAndLongLists) {
       quiet.stop();
       clearQuietly();
     }
+}
+
+// Rebuilds in a row, without an edit between them, pass by the records whose walk found
+// nothing to do last time. Each must still match the plain algorithm: chains and loops in
+// every memory order, after a new leaf at the end, a record listed under two keys (after
+// host reparenting) that closes a loop, and a removal.
+TEST_F(Hierarchy, RebuildsInARowMatchThePlainAlgorithm) {
+  std::mt19937 random(31);
+  const struct Case {
+    const char* what;
+    int n;
+    bool loop;
+  } cases[] = {{"a chain", 40, false}, {"a loop", 30, true}, {"a short chain", 3, false}};
+  for (const Case& c : cases)
+    for (int order = 0; order < 4; ++order) {
+      const std::string what = std::string(c.what) + " in memory order " + std::to_string(order);
+      // Objects 0..n-1 form the chain (o[k] the parent of o[k + 1]); o[n] is the new leaf,
+      // o[n + 1] a second parent for a record already listed under another key.
+      std::vector<int> parentOf(c.n + 2, -1);
+      std::vector<int> chain = order < 2 ? shuffled(c.n, random) : std::vector<int>{};
+      if (order >= 2)  // ascending or descending memory order along the chain
+        for (int k = 0; k < c.n; ++k) chain.push_back(order == 2 ? k : c.n - 1 - k);
+      for (int k = 1; k < c.n; ++k) parentOf[chain[k]] = chain[k - 1];
+      if (c.loop) parentOf[chain[0]] = chain[c.n - 1];
+      std::vector<int> bases(c.n);
+      for (int k = 0; k < c.n; ++k) bases[k] = chain[k];
+      Forest forest(parentOf, bases);
+      ReferenceRegistry reference;
+      ConsoleCapture quiet;
+      ΔΔ场景建立父子LIB(forest.host.context(forest.scene));
+      reference.build(forest.scene);
+      std::string failure;  // the first difference (the console is captured meanwhile)
+      auto rebuildsInARow = [&](const std::string& after) {
+        for (int pass = 0; pass < 6 && failure.empty(); ++pass) {
+          ΔΔ再建父子嵌套关系();
+          reference.rebuild();
+          const std::string difference = differenceFrom(reference);
+          if (!difference.empty()) failure = after + ", pass " + std::to_string(pass) + ": " + difference;
+        }
+      };
+      rebuildsInARow("the build");
+      Object* leaf = forest.objects[c.n];
+      leaf->parent = forest.objects[chain[c.n - 1]];
+      ΔΔ场景添加单个o子到父GGLIB(nullptr, leaf);
+      reference.add(leaf);
+      rebuildsInARow("a new leaf");
+      Object* middle = forest.objects[chain[c.n / 2]];
+      middle->parent = forest.objects[c.n + 1];
+      ΔΔ场景添加单个o子到父GGLIB(nullptr, middle);
+      reference.add(middle);
+      forest.objects[c.n + 1]->parent = forest.objects[chain[c.n - 1]];
+      ΔΔ场景添加单个o子到父GGLIB(nullptr, forest.objects[c.n + 1]);
+      reference.add(forest.objects[c.n + 1]);
+      rebuildsInARow("a record under two keys and a new loop");
+      ΔΔ删除这个物从父子层级GG(forest.objects[chain[c.n / 3]]);
+      reference.remove(forest.objects[chain[c.n / 3]]);
+      rebuildsInARow("a removal");
+      quiet.stop();
+      EXPECT_EQ(failure, "") << what;
+      clearQuietly();
+    }
+}
+
+// Random forests and graphs edited between runs of rebuilds in a row. In a graph with loops
+// a rebuild after a rebuild may change lists again, and go on doing so, beside records
+// that have settled.
+TEST_F(Hierarchy, RandomEditsBetweenRebuildsInARowMatchThePlainAlgorithm) {
+  std::mt19937 random(20270104);
+  int changedAgain = 0;  // rebuilds after a rebuild that changed the registry
+  for (int round = 0; round < 24; ++round) {
+    const int n = 2 + static_cast<int>(random() % 120);
+    std::vector<int> parentOf(n);
+    for (int i = 0; i < n; ++i) {
+      const unsigned kind = random() % 10;
+      parentOf[i] = round % 2 == 0 ? (i == 0 || kind < 2 ? -1 : static_cast<int>(random() % i))
+                                   : (kind < 2 ? -1 : static_cast<int>(random() % n));
+    }
+    Forest forest(parentOf, shuffled(n, random));
+    ReferenceRegistry reference;
+    ConsoleCapture quiet;
+    ΔΔ场景建立父子LIB(forest.host.context(forest.scene));
+    reference.build(forest.scene);
+    std::string failure;  // the first difference (the console is captured meanwhile)
+    for (int step = 0; step < 30 && failure.empty(); ++step) {
+      Object* some = forest.objects[random() % n];
+      if (random() % 3 == 0) {
+        ΔΔ删除这个物从父子层级GG(some);
+        reference.remove(some);
+      } else {
+        some->parent = forest.objects[random() % n];
+        ΔΔ场景添加单个o子到父GGLIB(nullptr, some);
+        reference.add(some);
+      }
+      for (int pass = 0, passes = 1 + static_cast<int>(random() % 6); pass < passes && failure.empty(); ++pass) {
+        const std::string before = pass > 0 ? renderRegistry() : "";
+        ΔΔ再建父子嵌套关系();
+        reference.rebuild();
+        const std::string difference = differenceFrom(reference);
+        if (!difference.empty())
+          failure = "step " + std::to_string(step) + ", pass " + std::to_string(pass) + ": " + difference;
+        changedAgain += pass > 0 && renderRegistry() != before;
+      }
+    }
+    quiet.stop();
+    EXPECT_EQ(failure, "") << "round " << round;
+    clearQuietly();
+  }
+  EXPECT_GT(changedAgain, 0) << "no rebuild in a row changed anything: the rounds miss their point";
 }
 
 // ---- scene queries -------------------------------------------------------------------

@@ -4,9 +4,10 @@
 // list and, for a long list, the set of its children (so an add checks for a duplicate
 // without scanning the list). The index changes only together with the map, and every edit
 // either completes or leaves both as they were. The rebuild reads the keys through an index
-// of its own (NestIndex, made again after any edit), which also notes whether the nesting
-// walk is below a key right now (so meeting an object of the current path again costs one
-// look-up, not a scan of the path).
+// of its own (NestIndex, made again after any edit): a compact copy of the fields the walk
+// reads, in key order, which also notes whether the nesting walk is below a key right now
+// (so meeting an object of the current path again costs one look-up, not a scan of the
+// path) and which records a repeated rebuild has nothing to do for.
 #include "hierarchy/registry.h"
 
 #include <algorithm>
@@ -133,22 +134,71 @@ void noteChild(KeyState& state) {
   state.children.insert(records.back().o);
 }
 
+// Appends take(entry) for every entry of `registry` in ascending key order to `out`. A large
+// map is walked as several runs of neighbouring keys side by side, one step of each in turn:
+// each step of a walk waits for a node from memory, and the runs' waits overlap. Throws
+// std::bad_alloc.
+template <class T, class Take>
+void appendInKeyOrder(Registry& registry, std::vector<T>& out, Take take) {
+  constexpr size_t kRuns = 16;
+  if (registry.size() < 64 * kRuns) {
+    for (auto& entry : registry) out.push_back(take(entry));
+    return;
+  }
+  // Run r starts at the first key at or above the r-th of kRuns equal steps of the pointers'
+  // range (so runs may be empty), and ends where the next one starts.
+  const uintptr_t low = reinterpret_cast<uintptr_t>(registry.begin()->first);
+  const uintptr_t step = (reinterpret_cast<uintptr_t>(registry.rbegin()->first) - low) / kRuns + 1;
+  Registry::iterator at[kRuns], end[kRuns];
+  for (size_t r = 0; r < kRuns; ++r) at[r] = registry.lower_bound(reinterpret_cast<Object*>(low + r * step));
+  for (size_t r = 0; r < kRuns; ++r) end[r] = r + 1 < kRuns ? at[r + 1] : registry.end();
+  std::vector<T> runs[kRuns];
+  for (size_t r = 0; r < kRuns; ++r) runs[r].reserve(2 * registry.size() / kRuns);
+  for (bool going = true; going;) {
+    going = false;
+    for (size_t r = 0; r < kRuns; ++r)
+      if (at[r] != end[r]) {
+        runs[r].push_back(take(*at[r]));
+        ++at[r];
+        going = true;
+      }
+  }
+  for (const std::vector<T>& run : runs) out.insert(out.end(), run.begin(), run.end());
+}
+
 // The rebuild's view of the keys, made again after any edit: the keys in ascending order,
-// each with its list's records, and an open-addressing table from a key to its rank. The
-// walk reads the keys one after another and looks up every record's object, by the
-// neighbouring keys or in the table; a large registry lies far apart in memory, so what the
-// walk below each key of a batch reads first is read for the whole batch beforehand.
+// each with its list, a compact copy of what the walk reads of every record of the lists
+// (its RecordView; the views of all keys lie side by side in key order), and an
+// open-addressing table from a key to its rank. A large registry's lists lie far apart in
+// memory and in no key order: the walk reads the views one key after another and goes to
+// the records themselves only to follow a nested list, or to change or copy a list.
+//
+// A record of a key's own list is settled once the walk below it found nothing to do: its
+// nested list was kept and names no key. It stays so while the index is current, and later
+// walks pass it by. Its nested list lies in the key's own tree, which only the walk below
+// the key changes; that walk's look-ups of the list's objects stay as they are; and the
+// keep rule matched it on a record with an object that is no key, whose own nested list no
+// walk changes. A key whose records are all settled or name no key is idle: the walk
+// passes it by one flag.
+struct RecordView {
+  const Object* o;      // the record's object
+  ChildRecord* nested;  // the record's nested list: its records and count
+  std::uint32_t nestedCount;
+  std::uint32_t childKey;  // the rank of o's key: kNone, or kUnknown until first looked up
+  bool settled;
+};
+
 struct NestKey {
-  const Object* key;
   ChildRecord* records;  // the key's list (its length stays while the index is current)
+  RecordView* views;     // one per record, in list order
   std::uint32_t count;
   bool onPath;  // the nesting walk is below this key
-  std::uint32_t* childKeys;  // per record, the rank of its object's key: kNone, or kUnknown until first looked up
 };
 
 class NestIndex {
  public:
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
+  static constexpr std::uint32_t kUnknown = kNone - 1;
   static constexpr std::size_t kKeptKeys = 4096;
 
   bool current() const { return current_; }
@@ -158,25 +208,48 @@ class NestIndex {
     current_ = false;
     if (keys_.capacity() <= kKeptKeys) return;
     std::vector<NestKey>().swap(keys_);
+    std::vector<const Object*>().swap(objects_);
     std::vector<std::uint64_t>().swap(slots_);
-    std::vector<std::uint32_t>().swap(childKeys_);
+    std::vector<RecordView>().swap(views_);
+    std::vector<std::uint8_t>().swap(idle_);
   }
 
-  // Throws std::bad_alloc, leaving the index not current.
+  // Throws std::bad_alloc, leaving the index not current. Counts are 32-bit: a list as
+  // long as 2^32 records would not fit in memory.
   void make(Registry& registry) {
     current_ = false;
     if (registry.size() >= kUnknown) throw std::bad_alloc();  // ranks are 32-bit
     keys_.clear();
+    objects_.clear();
+    idle_.clear();
     keys_.reserve(registry.size());
+    objects_.reserve(registry.size());
+    std::vector<Registry::value_type*> entries;
+    entries.reserve(registry.size());
+    appendInKeyOrder(registry, entries, [](Registry::value_type& entry) { return &entry; });
     std::size_t records = 0;
-    for (auto& [key, list] : registry) {
-      keys_.push_back({key, list.data(), static_cast<std::uint32_t>(list.size()), false, nullptr});
+    for (Registry::value_type* entry : entries) {
+      ChildList& list = entry->second;
+      if (list.size() >= kUnknown) throw std::bad_alloc();
+      keys_.push_back({list.data(), nullptr, static_cast<std::uint32_t>(list.size()), false});
+      objects_.push_back(entry->first);
       records += list.size();
     }
-    childKeys_.assign(records, kUnknown);
+    std::vector<Registry::value_type*>().swap(entries);
+    views_.resize(records);
+    idle_.assign(keys_.size(), 0);
     records = 0;
-    for (NestKey& key : keys_) {
-      key.childKeys = childKeys_.data() + records;
+    constexpr std::size_t kAhead = 16;  // the lists lie far apart: each is asked for ahead
+    for (std::size_t rank = 0; rank < keys_.size(); ++rank) {
+      if (rank + kAhead < keys_.size()) __builtin_prefetch(keys_[rank + kAhead].records);
+      NestKey& key = keys_[rank];
+      key.views = views_.data() + records;
+      for (std::uint32_t i = 0; i < key.count; ++i) {
+        const ChildRecord& record = key.records[i];
+        if (record.Vpare.size() >= kUnknown) throw std::bad_alloc();
+        key.views[i] = {record.o, const_cast<ChildRecord*>(record.Vpare.data()),
+                        static_cast<std::uint32_t>(record.Vpare.size()), kUnknown, false};
+      }
       records += key.count;
     }
     int bits = 4;
@@ -185,15 +258,24 @@ class NestIndex {
     slots_.assign(std::size_t{1} << bits, 0);
     const std::size_t mask = slots_.size() - 1;
     for (std::uint32_t rank = 0; rank < keys_.size(); ++rank) {
-      const std::uint64_t h = hash(keys_[rank].key);
+      const std::uint64_t h = hash(objects_[rank]);
       std::size_t at = h >> shift_;
       while (slots_[at] != 0) at = (at + 1) & mask;
       slots_[at] = tagOf(h) << 32 | (rank + 1);
+    }
+    // Every record's key, looked up here in one pass whose look-ups do not wait for each
+    // other (the walk would look each up when it reaches it, between reads of its own).
+    for (std::uint32_t rank = 0; rank < keys_.size(); ++rank) {
+      if (rank + kAhead < keys_.size() && keys_[rank + kAhead].count != 0)
+        __builtin_prefetch(&slots_[hash(keys_[rank + kAhead].views[0].o) >> shift_]);
+      for (std::uint32_t i = 0; i < keys_[rank].count; ++i) childKey(rank, i);
     }
     current_ = true;
   }
 
   std::size_t size() const { return keys_.size(); }
+  bool idle(std::size_t rank) const { return idle_[rank] != 0; }
+  void setIdle(std::size_t rank, bool idle) { idle_[rank] = idle ? 1 : 0; }
   NestKey& operator[](std::size_t rank) { return keys_[rank]; }
 
   // The rank of `o` among the keys, or kNone. `near` is a rank where `o` may well be found
@@ -205,23 +287,64 @@ class NestIndex {
     return settled != kUnsettled ? settled : lookUp(o);
   }
 
-  // kNone, the rank of `o`, or kUnsettled when the keys at `near` and after it do not tell.
-  static constexpr std::uint32_t kUnsettled = kNone - 1;
-  static constexpr std::uint32_t kUnknown = kNone - 2;
-
   // The rank of the key of record `index` of key `rank`'s own list, looked up once while the
   // index is current.
   std::uint32_t childKey(std::uint32_t rank, std::size_t index) {
-    std::uint32_t& known = keys_[rank].childKeys[index];
-    if (known == kUnknown) known = find(keys_[rank].records[index].o, rank);
-    return known;
+    RecordView& view = keys_[rank].views[index];
+    if (view.childKey == kUnknown) view.childKey = find(view.o, rank);
+    return view.childKey;
   }
+
+  // find(o, owner) for record `index` of a list that copies key `owner`'s records: where
+  // the owner's record there has the same object, its looked-up key serves.
+  std::uint32_t findInCopy(const Object* o, std::uint32_t owner, std::size_t index) {
+    const NestKey& key = keys_[owner];
+    if (index < key.count && key.views[index].o == o) return childKey(owner, index);
+    return find(o, owner);
+  }
+
+  // Notes the nested list of record `index` of key `rank` after the walk replaced it (its
+  // length is at most that of a key's list, or 0).
+  void noteNested(std::uint32_t rank, std::size_t index) noexcept {
+    RecordView& view = keys_[rank].views[index];
+    const ChildList& nested = keys_[rank].records[index].Vpare;
+    view.nested = const_cast<ChildRecord*>(nested.data());
+    view.nestedCount = static_cast<std::uint32_t>(nested.size());
+  }
+
+  // Asks the memory for what the walk below key `rank` reads first (its settled records
+  // need nothing), in two steps: `step` 0 the entries of its records' objects' keys and the
+  // records' nested lists, 1 those keys' views (after their entries had time to arrive).
+  void fetchAhead(std::size_t rank, int step) const {
+    const NestKey& key = keys_[rank];
+    const std::uint32_t count = std::min<std::uint32_t>(key.count, 2);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const RecordView& view = key.views[i];
+      if (view.childKey == kUnknown) {
+        if (step == 0) __builtin_prefetch(&slots_[hash(view.o) >> shift_]);
+        continue;
+      }
+      if (view.childKey == kNone) continue;
+      if (view.settled) continue;
+      if (step == 0) {
+        __builtin_prefetch(&keys_[view.childKey]);
+        if (view.nestedCount != 0) __builtin_prefetch(view.nested);
+      } else {
+        __builtin_prefetch(keys_[view.childKey].views);
+      }
+    }
+  }
+
+ private:
+  // kNone, the rank of `o`, or kUnsettled when the keys at `near` and after it do not tell.
+  static constexpr std::uint32_t kUnsettled = kNone - 2;
+
   std::uint32_t besideKey(const Object* o, std::uint32_t near) const {
     const std::less<const Object*> below;
     const std::size_t n = keys_.size();
     for (std::size_t at = near; at < n && at <= std::size_t{near} + 1; ++at) {
-      if (keys_[at].key == o) return static_cast<std::uint32_t>(at);
-      if (below(keys_[at].key, o) && (at + 1 == n || below(o, keys_[at + 1].key))) return kNone;
+      if (objects_[at] == o) return static_cast<std::uint32_t>(at);
+      if (below(objects_[at], o) && (at + 1 == n || below(o, objects_[at + 1]))) return kNone;
     }
     return kUnsettled;
   }
@@ -234,14 +357,10 @@ class NestIndex {
       const std::uint64_t slot = slots_[at];
       if (slot == 0) return kNone;
       const std::uint32_t rank = static_cast<std::uint32_t>(slot) - 1;
-      if (slot >> 32 == tag && keys_[rank].key == o) return rank;
+      if (slot >> 32 == tag && objects_[rank] == o) return rank;
     }
   }
 
-  // The first slot `o` would be looked up in.
-  std::uint64_t slotOf(const Object* o) const { return slots_[hash(o) >> shift_]; }
-
- private:
   // Objects often lie at one stride apart, so the address is mixed fully (murmur3's finish).
   static std::uint64_t hash(const Object* o) {
     std::uint64_t h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(o));
@@ -252,7 +371,9 @@ class NestIndex {
   static std::uint64_t tagOf(std::uint64_t h) { return h >> 8 & 0xFFFFFFFFull; }
 
   std::vector<NestKey> keys_;
-  std::vector<std::uint32_t> childKeys_;  // the NestKey::childKeys of every key, in key order
+  std::vector<const Object*> objects_;  // the keys themselves, by rank
+  std::vector<RecordView> views_;       // the NestKey::views of every key, in key order
+  std::vector<std::uint8_t> idle_;      // by rank, 1 for an idle key
   std::vector<std::uint64_t> slots_;  // 0 empty, else the key's tag << 32 | (rank + 1)
   int shift_ = 64;
   bool current_ = false;
@@ -265,36 +386,6 @@ std::unordered_map<const Object*, KeyState> gKeys;
 
 int keyCount() { return static_cast<int>(gRegistry.size()); }
 
-// Appends the keys in ascending order to `keys`. A large map is walked as several runs of
-// neighbouring keys side by side, one step of each in turn: each step of a walk waits for a
-// node from memory, and the runs' waits overlap. Throws std::bad_alloc.
-void appendKeysInOrder(std::vector<const Object*>& keys) {
-  constexpr size_t kRuns = 16;
-  if (gRegistry.size() < 64 * kRuns) {
-    for (const auto& entry : gRegistry) keys.push_back(entry.first);
-    return;
-  }
-  // Run r starts at the first key at or above the r-th of kRuns equal steps of the pointers'
-  // range (so runs may be empty), and ends where the next one starts.
-  const uintptr_t low = reinterpret_cast<uintptr_t>(gRegistry.begin()->first);
-  const uintptr_t step = (reinterpret_cast<uintptr_t>(gRegistry.rbegin()->first) - low) / kRuns + 1;
-  Registry::const_iterator at[kRuns], end[kRuns];
-  for (size_t r = 0; r < kRuns; ++r) at[r] = gRegistry.lower_bound(reinterpret_cast<Object*>(low + r * step));
-  for (size_t r = 0; r < kRuns; ++r) end[r] = r + 1 < kRuns ? at[r + 1] : gRegistry.end();
-  std::vector<const Object*> runs[kRuns];
-  for (size_t r = 0; r < kRuns; ++r) runs[r].reserve(2 * gRegistry.size() / kRuns);
-  for (bool going = true; going;) {
-    going = false;
-    for (size_t r = 0; r < kRuns; ++r)
-      if (at[r] != end[r]) {
-        runs[r].push_back(at[r]->first);
-        ++at[r];
-        going = true;
-      }
-  }
-  for (const std::vector<const Object*>& run : runs) keys.insert(keys.end(), run.begin(), run.end());
-}
-
 void dropEverything() noexcept {
   gNest.release();
   gKeys.clear();
@@ -302,7 +393,6 @@ void dropEverything() noexcept {
 }
 
 // ---- Nesting -------------------------------------------------------------------------------
-
 
 // A list as the walk sees it: records and count.
 struct Span {
@@ -312,8 +402,9 @@ struct Span {
 Span spanOf(const ChildList& list) { return {list.data(), list.size()}; }
 
 // The keep rule of the rebuild: an old nested list that still shares a child, with as many
-// nested records, with the registry's list is left as it is. Long lists are matched
-// through a hash set of (child, nested count) of one side instead of every pair.
+// nested records, with the registry's list (read from the key's views) is left as it is.
+// Long lists are matched through a hash set of (child, nested count) of one side instead
+// of every pair.
 struct ChildAndCount {
   const Object* o;
   std::size_t count;
@@ -325,28 +416,33 @@ struct ChildAndCountHash {
   }
 };
 
-bool stillMatches(Span current, Span nested) {
-  if (current.count * nested.count <= 16) {
+bool stillMatches(const NestKey& current, Span nested) {
+  const RecordView* views = current.views;
+  if (std::size_t{current.count} * nested.count <= 16) {
     for (std::size_t i = 0; i < current.count; ++i)
       for (std::size_t j = 0; j < nested.count; ++j)
-        if (current.records[i].o == nested.records[j].o &&
-            current.records[i].Vpare.size() == nested.records[j].Vpare.size())
+        if (views[i].o == nested.records[j].o && views[i].nestedCount == nested.records[j].Vpare.size())
           return true;
     return false;
   }
-  const Span small = current.count <= nested.count ? current : nested;
-  const Span large = current.count <= nested.count ? nested : current;
   std::unordered_set<ChildAndCount, ChildAndCountHash> seen;
-  seen.reserve(small.count);
-  for (std::size_t i = 0; i < small.count; ++i) seen.insert({small.records[i].o, small.records[i].Vpare.size()});
-  for (std::size_t j = 0; j < large.count; ++j)
-    if (seen.count({large.records[j].o, large.records[j].Vpare.size()}) != 0) return true;
+  if (current.count <= nested.count) {
+    seen.reserve(current.count);
+    for (std::size_t i = 0; i < current.count; ++i) seen.insert({views[i].o, views[i].nestedCount});
+    for (std::size_t j = 0; j < nested.count; ++j)
+      if (seen.count({nested.records[j].o, nested.records[j].Vpare.size()}) != 0) return true;
+    return false;
+  }
+  seen.reserve(nested.count);
+  for (std::size_t j = 0; j < nested.count; ++j) seen.insert({nested.records[j].o, nested.records[j].Vpare.size()});
+  for (std::size_t i = 0; i < current.count; ++i)
+    if (seen.count({views[i].o, views[i].nestedCount}) != 0) return true;
   return false;
 }
 
-// One list being refilled: its records, its next record, the key whose records it copies
-// (on the path while the frame is on the stack) and, for a list just filled by copying, the
-// records it copies.
+// One nested list being refilled: its records, its next record, the key whose records it
+// copies (on the path while the frame is on the stack) and, for a list just filled by
+// copying, the records it copies.
 //
 // A copy is made one level at a time: a list filled from `source` holds records without
 // nested lists that stand for deep copies of the source records' lists. Visiting such a
@@ -371,16 +467,11 @@ ChildList oneLevelOf(Span from) {
   return level;
 }
 
-// Refills the nested lists below one key's records, depth first in list order, from an
-// explicit stack. A record whose object is not a key keeps its list; one whose object is on
-// the path closes the loop with an empty list; any other keeps a still-matching list or
-// gets a copy of its object's records, and is walked in turn. On running out of memory a
-// record keeps its old list or gets its copy's first levels only, and the exception leaves
-// with the path flags of the stack still set (the caller resets them).
-void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
-  NestKey& key = gNest[rank];
-  stack.push_back({key.records, key.count, 0, rank, nullptr});
-  key.onPath = true;
+// Walks the frames on the stack until it is empty: a record whose object is not a key
+// keeps its list; one whose object is on the path closes the loop with an empty list; any
+// other keeps a still-matching list or gets a copy of its object's records, and is walked
+// in turn.
+void walkFrames(std::vector<Frame>& stack) {
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next == top.count) {
@@ -391,8 +482,7 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
     const std::size_t index = top.next++;
     ChildRecord& record = top.records[index];
     const ChildList* standIn = top.source != nullptr ? &top.source[index].Vpare : nullptr;
-    const std::uint32_t found = top.source == nullptr && stack.size() == 1 ? gNest.childKey(top.owner, index)
-                                                                           : gNest.find(record.o, top.owner);
+    const std::uint32_t found = gNest.findInCopy(record.o, top.owner, index);
     if (found == NestIndex::kNone) {
       if (standIn != nullptr && !standIn->empty()) {
         ChildList copy(*standIn);
@@ -405,10 +495,9 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
       record.Vpare.clear();
       continue;
     }
-    const Span current{state.records, state.count};
-    const bool keep = stillMatches(current, spanOf(standIn != nullptr ? *standIn : record.Vpare));
+    const bool keep = stillMatches(state, spanOf(standIn != nullptr ? *standIn : record.Vpare));
     if (!keep || standIn != nullptr) {
-      ChildList level = oneLevelOf(keep ? spanOf(*standIn) : current);
+      ChildList level = oneLevelOf(keep ? spanOf(*standIn) : Span{state.records, state.count});
       record.Vpare.swap(level);
     }
     stack.push_back({record.Vpare.data(), record.Vpare.size(), 0, found,
@@ -417,58 +506,71 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
   }
 }
 
-// Reads what the walk below key `rank` reads first, in four steps: the key's first record,
-// then its nested list and the table slot of its object, then that object's key, then that
-// key's records. Each step is taken for a batch of keys before the next, so the reads of a
-// step miss the cache side by side rather than one after another. Returns a value made
-// from the reads, so that they are made.
-std::uintptr_t touchKey(std::size_t rank, int step) {
-  NestKey& key = gNest[rank];
-  if (key.count == 0) return 0;
-  const ChildRecord& first = key.records[0];
-  const std::uint32_t at = static_cast<std::uint32_t>(rank);
-  if (step == 0) return reinterpret_cast<std::uintptr_t>(first.o) + first.Vpare.size();
-  if (step == 1) {
-    std::uintptr_t seen = 0;
-    if (key.childKeys[0] == NestIndex::kUnknown && gNest.besideKey(first.o, at) == NestIndex::kUnsettled)
-      seen += gNest.slotOf(first.o);
-    if (!first.Vpare.empty()) seen += reinterpret_cast<std::uintptr_t>(first.Vpare[0].o);
-    return seen;
-  }
-  const std::uint32_t child = gNest.childKey(at, 0);
-  if (child == NestIndex::kNone) return 0;
-  const NestKey& childKey = gNest[child];
-  if (step == 2) {
-    std::uintptr_t seen = reinterpret_cast<std::uintptr_t>(childKey.records);
-    if (!first.Vpare.empty() && gNest.besideKey(first.Vpare[0].o, child) == NestIndex::kUnsettled)
-      seen += gNest.slotOf(first.Vpare[0].o);
-    return seen;
-  }
-  if (childKey.count == 0) return 0;
-  return reinterpret_cast<std::uintptr_t>(childKey.records[0].o) + childKey.records[0].Vpare.size();
+// Whether no record of the kept nested list of `view` (which copies key `owner`'s records)
+// has a key for its object: walking the list would then change nothing.
+bool namesNoKey(const RecordView& view, std::uint32_t owner) {
+  for (std::uint32_t j = 0; j < view.nestedCount; ++j)
+    if (gNest.findInCopy(view.nested[j].o, owner, j) != NestIndex::kNone) return false;
+  return true;
 }
 
-volatile std::uintptr_t gTouched;
+// Refills the nested lists below one key's records, depth first in list order. The key's
+// own records are read through its views, and a record's view follows its nested list
+// when that is replaced. Notes whether the key is idle afterwards. On running out of memory
+// a record keeps its old list or gets its copy's first levels only, and the exception
+// leaves with path flags still set (the caller makes the index again).
+void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
+  NestKey& key = gNest[rank];
+  bool idle = true;
+  for (std::uint32_t index = 0; index < key.count; ++index) {
+    RecordView& view = key.views[index];
+    if (view.settled) continue;
+    const std::uint32_t found = gNest.childKey(rank, index);
+    if (found == NestIndex::kNone) continue;
+    NestKey& state = gNest[found];
+    if (found == rank) {  // the key is its own child: the record closes the loop
+      if (view.nestedCount != 0) {
+        key.records[index].Vpare.clear();
+        gNest.noteNested(rank, index);
+      }
+      idle = false;
+      continue;
+    }
+    if (!stillMatches(state, {view.nested, view.nestedCount})) {
+      ChildList level = oneLevelOf({state.records, state.count});
+      key.records[index].Vpare.swap(level);
+      gNest.noteNested(rank, index);
+      stack.push_back({view.nested, view.nestedCount, 0, found, state.records});
+    } else if (namesNoKey(view, found)) {
+      view.settled = true;
+      continue;
+    } else {
+      stack.push_back({view.nested, view.nestedCount, 0, found, nullptr});
+    }
+    idle = false;
+    key.onPath = true;
+    state.onPath = true;
+    walkFrames(stack);
+    key.onPath = false;
+  }
+  gNest.setIdle(rank, idle);
+}
 
-// Every key in ascending order, a batch of keys at a time. Throws std::bad_alloc with the
-// path flags reset.
+// Every key in ascending order, asking the memory for what the walk below a key reads a
+// few keys ahead. Throws std::bad_alloc with the index no longer current.
 void nestAll() {
   if (!gNest.current()) gNest.make(gRegistry);
   std::vector<Frame> stack;
-  constexpr std::size_t kBatch = 64;
+  constexpr std::size_t kAhead = 16;
+  const std::size_t n = gNest.size();
   try {
-    for (std::size_t begin = 0; begin < gNest.size(); begin += kBatch) {
-      const std::size_t end = std::min(gNest.size(), begin + kBatch);
-      if (gNest.size() > kBatch) {
-        std::uintptr_t touched = 0;
-        for (int step = 0; step < 4; ++step)
-          for (std::size_t rank = begin; rank < end; ++rank) touched += touchKey(rank, step);
-        gTouched = touched;
-      }
-      for (std::size_t rank = begin; rank < end; ++rank) nestBelow(static_cast<std::uint32_t>(rank), stack);
+    for (std::size_t rank = 0; rank < n; ++rank) {
+      if (rank + 2 * kAhead < n && !gNest.idle(rank + 2 * kAhead)) gNest.fetchAhead(rank + 2 * kAhead, 0);
+      if (rank + kAhead < n && !gNest.idle(rank + kAhead)) gNest.fetchAhead(rank + kAhead, 1);
+      if (!gNest.idle(rank)) nestBelow(static_cast<std::uint32_t>(rank), stack);
     }
   } catch (...) {
-    for (Frame& frame : stack) gNest[frame.owner].onPath = false;
+    gNest.invalidate();
     throw;
   }
 }
@@ -630,7 +732,7 @@ void removeParent(const Object* object) noexcept {
   bool listed = false;
   try {
     keys.reserve(gRegistry.size());
-    appendKeysInOrder(keys);
+    appendInKeyOrder(gRegistry, keys, [](const Registry::value_type& entry) -> const Object* { return entry.first; });
     listed = true;
   } catch (const std::exception&) {
   }

@@ -77,4 +77,26 @@ inline std::string differenceFrom(const ReferenceRegistry& reference) {
   return "";
 }
 
+// A reference registry holding a copy of the library's registry as it is now, so that the
+// plain algorithm can go on from any state the library reached. Copies from a stack.
+inline ReferenceRegistry referenceOfRegistry() {
+  ReferenceRegistry reference;
+  std::vector<std::pair<const hierarchy::ChildList*, ReferenceList*>> pending;
+  for (const auto& [key, list] : hierarchy::registry()) pending.emplace_back(&list, &reference.keys[key]);
+  while (!pending.empty()) {
+    const auto [from, to] = pending.back();
+    pending.pop_back();
+    to->resize(from->size());
+    for (size_t i = 0; i < from->size(); ++i) {
+      const hierarchy::ChildRecord& x = (*from)[i];
+      ReferenceRecord& y = (*to)[i];
+      y.o = x.o;
+      y.parent = x.parent;
+      std::memcpy(y.matrix, x.matrix, sizeof y.matrix);
+      pending.emplace_back(&x.Vpare, &y.Vpare);
+    }
+  }
+  return reference;
+}
+
 }  // namespace kovra::test
