@@ -35,9 +35,9 @@ struct CurveScene {
 
   explicit CurveScene(int32_t frames) {
     bNodeTree* tree = host.nodeTree();
-    start = keyed("KOVRA_NodeStart", "Start", 1, 0.0f);
+    start = host.keyedNode("KOVRA_NodeStart", "Start", 1, 0.0f);
     host.intValue(host.addInput(start, "start_frame"), 0);
-    bNode* a = keyed("KOVRA_NodePSR", "A", frames, 9.0f);
+    bNode* a = host.keyedNode("KOVRA_NodePSR", "A", frames, 9.0f);
     host.add(a->prop, host.intProperty("ip停止时间", 0));
     host.add(a->prop, host.intProperty("ip从开始第几个节点", 0));
     host.link(tree, start, host.socket("OUTPUT"), a, host.addInput(a, "INPUT"));
@@ -50,19 +50,6 @@ struct CurveScene {
     object = host.object("OBCube");
     keys.assign(3 * 2, 0.0f);
     curve.assign(3 * size_t(pointCount + 1), 0.0f);
-  }
-
-  bNode* keyed(const char* idname, const char* name, int32_t nodeTime, float x) {
-    bNode* n = host.node(idname, name, name);
-    n->prop = host.group("");
-    host.add(n->prop, host.intProperty("ip节点时间", nodeTime));
-    host.add(n->prop, host.intProperty("ip实际帧", 0));
-    IDProperty* record = host.add(n->prop, host.collection("cp物序此节点关键帧记录", 1));
-    for (const char* member : {"fvp3loc", "fvp3euler"}) {
-      IDProperty* floats = host.add(HostFixture::element(record, 0), host.arrayProperty(member, IDP_FLOAT, 3));
-      static_cast<float*>(floats->data.pointer)[0] = x;
-    }
-    return n;
   }
 
   void call() {

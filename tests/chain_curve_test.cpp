@@ -576,22 +576,10 @@ TEST(ChainCurveShortChains, OneKeyOrAShortSecondKeySamplesNothing) {
     close(fd);
     properties::setDebugLogPath(pattern);
     bNodeTree* tree = host.nodeTree();
-    auto keyed = [&host](const char* idname, const char* name, int32_t nodeTime, float x) {
-      bNode* n = host.node(idname, name, name);
-      n->prop = host.group("");
-      host.add(n->prop, host.intProperty("ip节点时间", nodeTime));
-      host.add(n->prop, host.intProperty("ip实际帧", 0));
-      IDProperty* record = host.add(n->prop, host.collection("cp物序此节点关键帧记录", 1));
-      for (const char* member : {"fvp3loc", "fvp3euler"}) {
-        IDProperty* floats = host.add(element(record, 0), host.arrayProperty(member, IDP_FLOAT, 3));
-        static_cast<float*>(floats->data.pointer)[0] = x;
-      }
-      return n;
-    };
-    bNode* s = keyed("KOVRA_NodeStart", "Start", 1, 1.0f);
+    bNode* s = host.keyedNode("KOVRA_NodeStart", "Start", 1, 1.0f);
     host.intValue(host.addInput(s, "start_frame"), 0);
     if (c.keyNodes == 1) {
-      bNode* a = keyed("KOVRA_NodePSR", "A", c.nodeTime, 9.0f);
+      bNode* a = host.keyedNode("KOVRA_NodePSR", "A", c.nodeTime, 9.0f);
       host.add(a->prop, host.intProperty("ip停止时间", 0));
       host.add(a->prop, host.intProperty("ip从开始第几个节点", 0));
       host.link(tree, s, host.socket("OUTPUT"), a, host.addInput(a, "INPUT"));

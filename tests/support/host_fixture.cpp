@@ -306,6 +306,19 @@ bNode* HostFixture::node(const std::string& idname, const std::string& name, con
   return n;
 }
 
+bNode* HostFixture::keyedNode(const std::string& idname, const std::string& name, int32_t nodeTime, float x) {
+  bNode* n = node(idname, name, name);
+  n->prop = group("");
+  add(n->prop, intProperty("ip节点时间", nodeTime));
+  add(n->prop, intProperty("ip实际帧", 0));
+  IDProperty* record = add(n->prop, collection("cp物序此节点关键帧记录", 1));
+  for (const char* member : {"fvp3loc", "fvp3euler"}) {
+    IDProperty* floats = add(element(record, 0), arrayProperty(member, IDP_FLOAT, 3));
+    static_cast<float*>(floats->data.pointer)[0] = x;
+  }
+  return n;
+}
+
 bNodeSocket* HostFixture::socket(const std::string& identifier) {
   auto* s = make<bNodeSocket>();
   setName(s->identifier, identifier);

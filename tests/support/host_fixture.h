@@ -82,6 +82,9 @@ class HostFixture {
   bNodeTree* nodeTree(const std::string& name = "NTTree");
   bNode* node(const std::string& idname, const std::string& name, const std::string& label = "");
   bNodeSocket* addInput(bNode* node, const std::string& identifier);
+  // A chain node labelled with its name, with "ip节点时间" = nodeTime, "ip实际帧" = 0 and one
+  // key record whose "fvp3loc" and "fvp3euler" are (x, 0, 0).
+  bNode* keyedNode(const std::string& idname, const std::string& name, int32_t nodeTime, float x);
   // An output socket (not kept in any list the library reads).
   bNodeSocket* socket(const std::string& identifier);
   bNodeSocketValueInt* intValue(bNodeSocket* socket, int32_t value);
