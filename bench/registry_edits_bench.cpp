@@ -1,7 +1,8 @@
 // The registry's edit exports on a built registry of 10^4 to 10^6 keys: rebuilding the
 // nested copies (ΔΔ再建父子嵌套关系) and removing one parent's entry
-// (ΔΔ删除这个物从父子层级GG, which prints every key's line), and for information the
-// rebuild right after an add, which walks every record. The scene is a forest of
+// (ΔΔ删除这个物从父子层级GG, which prints every key's line), the rebuild right after an add
+// to a parent's list, and for information the rebuild right after an add that makes a new
+// key, which walks every record. The scene is a forest of
 // three-level chains root -> middle -> leaf, so every root and every middle is a key and
 // each root's record of its middle nests the middle's record of its leaf. Objects lie in
 // scene order in memory, or shuffled, so that key order is no scene order. The run ends with the time
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <deque>
 #include <iomanip>
 #include <map>
 #include <memory>
@@ -75,21 +78,27 @@ void rebuild(benchmark::State& state, bool shuffled) {
   ΔΔ清空父子层级GGLIB();
 }
 
-// A rebuild right after an add of a record the registry already holds (untimed): the add
-// changes no list, but any add makes the rebuild read every list again and walk every record.
-void rebuildAfterAdd(benchmark::State& state, bool shuffled) {
+// A rebuild right after an add (untimed) of a new object to the list of a parent that is
+// a key already (a root; the chains taken in turn), or to a leaf, which makes the leaf a
+// key: then every record is walked again. Only the rebuild is timed, by the clock around it.
+enum class Edit { ToAKey, NewKey };
+void rebuildAfterAdd(benchmark::State& state, bool shuffled, Edit edit) {
   Forest& f = forest(int(state.range(0)), shuffled);
   ΔΔ场景建立父子LIB(&f.context);
   ΔΔ再建父子嵌套关系();
+  std::deque<Object> added;  // the new objects, in place while the registry names them
   size_t chain = 0;
   const size_t chains = f.chainObjects.size() / 3;
   for (auto _ : state) {
-    state.PauseTiming();
-    ΔΔ场景添加单个o子到父GGLIB(&f.scene, f.chainObjects[3 * chain + 2]);
+    Object& o = added.emplace_back();
+    std::snprintf(o.id.name, sizeof o.id.name, "OBadded%zu", added.size());
+    o.parent = f.chainObjects[3 * chain + (edit == Edit::ToAKey ? 0 : 2)];
+    ΔΔ场景添加单个o子到父GGLIB(&f.scene, &o);
     chain = (chain + 1) % chains;
-    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
     ΔΔ再建父子嵌套关系();
     benchmark::ClobberMemory();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   ΔΔ清空父子层级GGLIB();
 }
@@ -118,37 +127,46 @@ const std::vector<int> kKeys = {10000, 100000, 1000000};
 
 void BM_Rebuild(benchmark::State& state) { rebuild(state, false); }
 void BM_RebuildShuffled(benchmark::State& state) { rebuild(state, true); }
-void BM_RebuildAfterAdd(benchmark::State& state) { rebuildAfterAdd(state, false); }
-void BM_RebuildAfterAddShuffled(benchmark::State& state) { rebuildAfterAdd(state, true); }
+void BM_RebuildAfterAdd(benchmark::State& state) { rebuildAfterAdd(state, false, Edit::ToAKey); }
+void BM_RebuildAfterAddShuffled(benchmark::State& state) { rebuildAfterAdd(state, true, Edit::ToAKey); }
+void BM_RebuildAfterNewKey(benchmark::State& state) { rebuildAfterAdd(state, false, Edit::NewKey); }
+void BM_RebuildAfterNewKeyShuffled(benchmark::State& state) { rebuildAfterAdd(state, true, Edit::NewKey); }
 void BM_Remove(benchmark::State& state) { remove(state, false); }
 void BM_RemoveShuffled(benchmark::State& state) { remove(state, true); }
 
 BENCHMARK(BM_Rebuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RebuildAfterAdd)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RebuildAfterAddShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAfterAdd)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAfterAddShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAfterNewKey)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAfterNewKeyShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Remove)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void printGrowth(std::ostream& out, bench::RatioReporter& reporter, const std::string& family, const char* title,
                  bool goal = true) {
+  // The seconds of family/keys, timed by the library's clock or by the clock around the call.
+  const auto secondsOf = [&reporter, &family](int keys) -> const double* {
+    const std::string name = "BM_" + family + "/" + std::to_string(keys);
+    for (const std::string& run : {name, name + "/manual_time"})
+      if (reporter.seconds.count(run)) return &reporter.seconds[run];
+    return nullptr;
+  };
   out << title << "\n  " << std::setw(9) << "keys" << std::setw(12) << "ms" << std::setw(10) << "exponent\n";
   for (size_t i = 0; i < kKeys.size(); ++i) {
-    const std::string name = "BM_" + family + "/" + std::to_string(kKeys[i]);
-    if (!reporter.seconds.count(name)) continue;
-    const double t = reporter.seconds[name] * 1e3;
-    out << "  " << std::setw(9) << kKeys[i] << std::setw(12) << std::fixed << std::setprecision(3) << t;
-    const std::string before = "BM_" + family + "/" + std::to_string(i > 0 ? kKeys[i - 1] : 0);
-    if (i > 0 && reporter.seconds.count(before))
-      out << std::setw(9) << std::setprecision(2)
-          << std::log(reporter.seconds[name] / reporter.seconds[before]) / std::log(double(kKeys[i]) / kKeys[i - 1]);
+    const double* t = secondsOf(kKeys[i]);
+    if (t == nullptr) continue;
+    out << "  " << std::setw(9) << kKeys[i] << std::setw(12) << std::fixed << std::setprecision(3) << *t * 1e3;
+    const double* before = i > 0 ? secondsOf(kKeys[i - 1]) : nullptr;
+    if (before != nullptr)
+      out << std::setw(9) << std::setprecision(2) << std::log(*t / *before) / std::log(double(kKeys[i]) / kKeys[i - 1]);
     out << "\n";
   }
-  const std::string first = "BM_" + family + "/" + std::to_string(kKeys.front());
-  const std::string last = "BM_" + family + "/" + std::to_string(kKeys.back());
-  if (reporter.seconds.count(first) && reporter.seconds.count(last))
+  const double* first = secondsOf(kKeys.front());
+  const double* last = secondsOf(kKeys.back());
+  if (first != nullptr && last != nullptr)
     out << "  exponent " << kKeys.front() << " to " << kKeys.back() << ": " << std::setprecision(2)
-        << std::log(reporter.seconds[last] / reporter.seconds[first]) / std::log(double(kKeys.back()) / kKeys.front())
+        << std::log(*last / *first) / std::log(double(kKeys.back()) / kKeys.front())
         << (goal ? " (goal: at most 1.15)\n" : " (for information)\n");
 }
 
@@ -161,8 +179,10 @@ int main(int argc, char** argv) {
         out << "\n";
         printGrowth(out, reporter, "Rebuild", "ΔΔ再建父子嵌套关系 (rebuild the nested copies), objects in scene order");
         printGrowth(out, reporter, "RebuildShuffled", "ΔΔ再建父子嵌套关系, objects in shuffled memory order");
-        printGrowth(out, reporter, "RebuildAfterAdd", "ΔΔ再建父子嵌套关系 right after an add, scene order", false);
-        printGrowth(out, reporter, "RebuildAfterAddShuffled", "ΔΔ再建父子嵌套关系 right after an add, shuffled", false);
+        printGrowth(out, reporter, "RebuildAfterAdd", "ΔΔ再建父子嵌套关系 right after an add to a parent's list, scene order");
+        printGrowth(out, reporter, "RebuildAfterAddShuffled", "ΔΔ再建父子嵌套关系 right after an add to a parent's list, shuffled");
+        printGrowth(out, reporter, "RebuildAfterNewKey", "ΔΔ再建父子嵌套关系 right after an add that makes a new key, scene order", false);
+        printGrowth(out, reporter, "RebuildAfterNewKeyShuffled", "ΔΔ再建父子嵌套关系 right after an add that makes a new key, shuffled", false);
         printGrowth(out, reporter, "Remove", "ΔΔ删除这个物从父子层级GG (remove one parent, every key printed), scene order");
         printGrowth(out, reporter, "RemoveShuffled", "ΔΔ删除这个物从父子层级GG, shuffled memory order");
       });

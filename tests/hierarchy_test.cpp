@@ -571,6 +571,54 @@ TEST_F(Hierarchy, RebuildsInARowMatchThePlainAlgorithm) {
     }
 }
 
+// Adds to an existing key's list between rebuilds: the key's list grows past the length
+// checked by a scan and moves in memory, the new children are keys themselves (their
+// records' nested copies must be made), and the growing key is nested in other keys'
+// records that a rebuild left alone.
+TEST_F(Hierarchy, AddsToAKeysListBetweenRebuildsMatchThePlainAlgorithm) {
+  constexpr int kAdded = 40;
+  // 0 -> 1 -> 2 (the key 1 grows), 3 -> 1 as a second holder of a record of 1 (added after
+  // the build), and objects 4 + 2k with their own child 5 + 2k.
+  std::vector<int> parentOf(4 + 2 * kAdded, -1);
+  parentOf[1] = 0, parentOf[2] = 1;
+  for (int k = 0; k < kAdded; ++k) parentOf[5 + 2 * k] = 4 + 2 * k;
+  std::mt19937 random(5);
+  Forest forest(parentOf, shuffled(static_cast<int>(parentOf.size()), random));
+  ReferenceRegistry reference;
+  ConsoleCapture quiet;
+  ΔΔ场景建立父子LIB(forest.host.context(forest.scene));
+  reference.build(forest.scene);
+  std::string failure;  // the first difference (the console is captured meanwhile)
+  auto compare = [&](const std::string& after) {
+    const std::string difference = differenceFrom(reference);
+    if (failure.empty() && !difference.empty()) failure = after + ": " + difference;
+  };
+  Object* grown = forest.objects[1];
+  forest.objects[1]->parent = forest.objects[3];
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, forest.objects[1]);
+  reference.add(forest.objects[1]);
+  for (int pass = 0; pass < 2; ++pass) ΔΔ再建父子嵌套关系(), reference.rebuild();
+  compare("the build");
+  for (int k = 0; k < kAdded && failure.empty(); ++k) {
+    Object* child = forest.objects[4 + 2 * k];
+    child->parent = grown;
+    ΔΔ场景添加单个o子到父GGLIB(nullptr, child);
+    reference.add(child);
+    if (k % 3 == 0) {  // twice: also an add of a record already held
+      ΔΔ场景添加单个o子到父GGLIB(nullptr, child);
+      reference.add(child);
+    }
+    if (k % 4 == 1) continue;  // two adds before the next rebuild
+    for (int pass = 0, passes = 1 + k % 2; pass < passes; ++pass) ΔΔ再建父子嵌套关系(), reference.rebuild();
+    compare("add " + std::to_string(k));
+  }
+  quiet.stop();
+  EXPECT_EQ(failure, "");
+  ASSERT_NE(childRecords(grown), nullptr);
+  EXPECT_EQ(childRecords(grown)->size(), std::size_t{kAdded + 1});
+  EXPECT_EQ(childRecords(grown)->back().Vpare.size(), 1u) << "the last added child's own child is nested";
+}
+
 // Random forests and graphs edited between runs of rebuilds in a row. In a graph with loops
 // a rebuild after a rebuild may change lists again, and go on doing so, beside records
 // that have settled.

@@ -4,10 +4,11 @@
 // list and, for a long list, the set of its children (so an add checks for a duplicate
 // without scanning the list). The index changes only together with the map, and every edit
 // either completes or leaves both as they were. The rebuild reads the keys through an index
-// of its own (NestIndex, made again after any edit): a compact copy of the fields the walk
-// reads, in key order, which also notes whether the nesting walk is below a key right now
-// (so meeting an object of the current path again costs one look-up, not a scan of the
-// path) and which records a repeated rebuild has nothing to do for.
+// of its own (NestIndex): a compact copy of the fields the walk reads, in key order, which
+// also notes whether the nesting walk is below a key right now (so meeting an object of the
+// current path again costs one look-up, not a scan of the path) and which records a
+// repeated rebuild has nothing to do for. An add to an existing key's list updates it in
+// place; any other edit has it made again at the next rebuild.
 #include "hierarchy/registry.h"
 
 #include <algorithm>
@@ -166,9 +167,10 @@ void appendInKeyOrder(Registry& registry, std::vector<T>& out, Take take) {
   for (const std::vector<T>& run : runs) out.insert(out.end(), run.begin(), run.end());
 }
 
-// The rebuild's view of the keys, made again after any edit: the keys in ascending order,
-// each with its list, a compact copy of what the walk reads of every record of the lists
-// (its RecordView; the views of all keys lie side by side in key order), and an
+// The rebuild's view of the keys, made again after any edit but an add to an existing key's
+// list (see noteAppended): the keys in ascending order, each with its list, a compact copy
+// of what the walk reads of every record of the lists (its RecordView; the views of all
+// keys lie side by side in key order, but those of a key grown by adds), and an
 // open-addressing table from a key to its rank. A large registry's lists lie far apart in
 // memory and in no key order: the walk reads the views one key after another and goes to
 // the records themselves only to follow a nested list, or to change or copy a list.
@@ -212,6 +214,7 @@ class NestIndex {
     std::vector<std::uint64_t>().swap(slots_);
     std::vector<RecordView>().swap(views_);
     std::vector<std::uint8_t>().swap(idle_);
+    grown_.clear();
   }
 
   // Throws std::bad_alloc, leaving the index not current. Counts are 32-bit: a list as
@@ -222,6 +225,7 @@ class NestIndex {
     keys_.clear();
     objects_.clear();
     idle_.clear();
+    grown_.clear();
     keys_.reserve(registry.size());
     objects_.reserve(registry.size());
     std::vector<Registry::value_type*> entries;
@@ -271,6 +275,37 @@ class NestIndex {
       for (std::uint32_t i = 0; i < keys_[rank].count; ++i) childKey(rank, i);
     }
     current_ = true;
+  }
+
+  // Takes in the record just appended to the list of key `parent` by an add that made no
+  // new key: the key's views grow by the record's (not settled) and the key is no longer
+  // idle. Every other view and mark stays true, so the next rebuild walks only what the add
+  // can change: the set of keys and their ranks are the same, the key's earlier records
+  // keep their fields, and a kept nested copy of this list still shares the record the keep
+  // rule matched it on. Leaves the index not current when it cannot take the record in.
+  void noteAppended(const Object* parent, const ChildList& list) noexcept {
+    if (!current_) return;
+    const std::uint32_t rank = lookUp(parent);
+    if (rank == kNone || list.size() >= kUnknown || list.size() != std::size_t{keys_[rank].count} + 1) {
+      current_ = false;
+      return;
+    }
+    NestKey& key = keys_[rank];
+    try {
+      // The views of a key that grows move to a list of its own, which then grows as lists do.
+      std::vector<RecordView>& views = grown_[rank];
+      if (views.empty()) views.assign(key.views, key.views + key.count);
+      const ChildRecord& record = list.back();
+      views.push_back({record.o, const_cast<ChildRecord*>(record.Vpare.data()),
+                       static_cast<std::uint32_t>(record.Vpare.size()), kUnknown, false});
+      key.views = views.data();
+    } catch (const std::exception&) {
+      current_ = false;
+      return;
+    }
+    key.records = const_cast<ChildRecord*>(list.data());
+    key.count = static_cast<std::uint32_t>(list.size());
+    idle_[rank] = 0;
   }
 
   std::size_t size() const { return keys_.size(); }
@@ -375,6 +410,7 @@ class NestIndex {
   std::vector<RecordView> views_;       // the NestKey::views of every key, in key order
   std::vector<std::uint8_t> idle_;      // by rank, 1 for an idle key
   std::vector<std::uint64_t> slots_;  // 0 empty, else the key's tag << 32 | (rank + 1)
+  std::unordered_map<std::uint32_t, std::vector<RecordView>> grown_;  // views of keys grown by adds
   int shift_ = 64;
   bool current_ = false;
 };
@@ -631,7 +667,6 @@ class AddedLine {
 void addOrThrow(Object* child) {
   Object* parent = child->parent;
   if (parent == nullptr) return;
-  gNest.invalidate();
   const auto found = gKeys.find(parent);
   if (found != gKeys.end()) {
     KeyState& state = found->second;
@@ -643,12 +678,15 @@ void addOrThrow(Object* child) {
       noteChild(state);
     } catch (...) {
       state.records->pop_back();
+      gNest.invalidate();  // the list may have moved
       throw;
     }
+    gNest.noteAppended(parent, *state.records);
     static AddedLine line{"在原来子物,再添加一个 =", "    父=", "   size= "};
     line.print(*child, *parent, keyCount());
     return;
   }
+  gNest.invalidate();  // a new key: ranks change
   KeyState state;
   const auto entry = gRegistry.emplace(parent, ChildList{}).first;
   try {
