@@ -801,7 +801,8 @@ __m128 centreLanes(const PositionView& positions, const FaceCorners& corners, bo
   __m128 sum = _mm_setzero_ps();
   if (count == 4 || count == 3) {
     const uint32_t a = loops[0].v, b = loops[1].v, c = loops[2].v, d = count == 4 ? loops[3].v : a;
-    if (!(positions.contains(a) & positions.contains(b) & positions.contains(c) & positions.contains(d)))
+    // All four corners lie in `positions` when the largest does: one test, no branch per corner.
+    if (!positions.contains(std::max(std::max(a, b), std::max(c, d))))
       return _mm_set1_ps(std::numeric_limits<float>::quiet_NaN());
     sum = _mm_add_ps(sum, rowLanes(positions, a, wide));
     sum = _mm_add_ps(sum, rowLanes(positions, b, wide));
