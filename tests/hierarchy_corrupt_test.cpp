@@ -526,4 +526,64 @@ TEST_F(HierarchyCorrupt, ARebuildOutOfMemoryLeavesNoStaleIndexBehind) {
   });
 }
 
+// A removal or a new key's add that runs out of memory at any point leaves the key order
+// the removals print sound: the next removal lists every key once, in key order. The
+// registry is large enough for a removal to merge a new key into the order it keeps.
+TEST_F(HierarchyCorrupt, KeyOrderStaysSoundWhenMemoryRunsOut) {
+  constexpr int kPairs = 24;
+  Scene* scene = host.scene();
+  std::vector<Object*> parents, children;
+  for (int i = 0; i < kPairs; ++i) {
+    parents.push_back(host.object("OBP" + std::to_string(i)));
+    children.push_back(host.object("OBC" + std::to_string(i), OB_EMPTY, parents.back()));
+    host.addBase(scene, children.back());
+  }
+  Object* newParent = host.object("OBNew");
+  Object* newChild = host.object("OBNewChild", OB_EMPTY, newParent);
+  Object* otherChild = host.object("OBOtherChild", OB_EMPTY, host.object("OBOther"));
+  bContext* context = host.context(scene);
+  const auto setup = [context, &parents, &children, otherChild](bool ordered) {
+    ConsoleCapture quiet;
+    ΔΔ场景建立父子LIB(context);
+    if (!ordered) return;
+    ΔΔ删除这个物从父子层级GG(parents[3]);  // the order is kept from here, as long as the keys
+    ΔΔ场景添加单个o子到父GGLIB(nullptr, children[3]);  // two keys wait to be merged
+    ΔΔ场景添加单个o子到父GGLIB(nullptr, otherChild);
+  };
+  const auto listingAfterRemoving = [](Object* removed) {
+    std::string expected;
+    for (const auto& entry : registry()) {
+      expected += "总父=" + std::string(entry.first->id.name) + "   \n";
+      if (entry.first == removed) expected += "删除这个物件从父子层级   " + std::string(removed->id.name) + "   \n";
+    }
+    ConsoleCapture console;
+    ΔΔ删除这个物从父子层级GG(removed);
+    console.stop();
+    return std::make_pair(expected, console.outUtf8());
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+    bool ordered;  // the order is made before the step (else the step's removal makes it)
+    Object* key;   // a key after the step, but when it ran out of memory
+    bool kept;
+  } cases[] = {
+      {"a removal", [&parents] { ΔΔ删除这个物从父子层级GG(parents[5]); }, true, parents[5], false},
+      {"the first removal", [&parents] { ΔΔ删除这个物从父子层级GG(parents[5]); }, false, parents[5], false},
+      {"a new key's add", [newChild] { ΔΔ场景添加单个o子到父GGLIB(nullptr, newChild); }, true, newParent, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    everyFailurePoint([&setup, &c] { setup(c.ordered); }, c.step, [&](bool refused) {
+      if (!refused) {
+        EXPECT_EQ(registry().count(c.key), c.kept ? 1u : 0u);
+      }
+      for (Object* removed : {parents[9], newParent, parents[0]}) {
+        const auto [expected, printed] = listingAfterRemoving(removed);
+        EXPECT_EQ(printed, expected) << (removed->id.name + 2);
+      }
+    });
+  }
+}
+
 }  // namespace

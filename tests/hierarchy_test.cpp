@@ -192,21 +192,23 @@ TEST_F(Hierarchy, RemovePrintsEveryKeyAndDropsOnlyTheParentEntry) {
 }
 
 // A registry large enough to be listed in several runs at once prints every key once, in
-// key order, for a removed key first, last, in the middle, and for an object that is none.
+// key order, for a removed key first, last, in the middle, and for an object that is none;
+// also when keys came between removals: a removed key back, a few new keys (merged into the
+// order the removals keep) or many (the order is made again from the registry).
 TEST_F(Hierarchy, RemovalFromALargeRegistryPrintsEveryKeyOnceInOrder) {
   constexpr int kKeys = 3000;
   Scene* scene = host.scene();
-  std::vector<Object*> parents;
+  std::vector<Object*> parents, children;
   for (int i = 0; i < kKeys; ++i) {
-    Object* parent = host.object("OBP" + std::to_string(i));
-    host.addBase(scene, host.object("OBC" + std::to_string(i), OB_EMPTY, parent));
-    parents.push_back(parent);
+    parents.push_back(host.object("OBP" + std::to_string(i)));
+    children.push_back(host.object("OBC" + std::to_string(i), OB_EMPTY, parents.back()));
+    host.addBase(scene, children.back());
   }
   ConsoleCapture quiet;
   ΔΔ场景建立父子LIB(host.context(scene));
   quiet.stop();
   std::vector<Object*> keys = sorted(parents);
-  for (Object* removed : {keys.front(), keys[kKeys / 2], keys.back(), host.object("OBNone")}) {
+  auto removeAndCheck = [&keys](Object* removed) {
     std::string expected;
     for (Object* key : keys) {
       expected += "总父=" + std::string(key->id.name) + "   \n";
@@ -217,7 +219,28 @@ TEST_F(Hierarchy, RemovalFromALargeRegistryPrintsEveryKeyOnceInOrder) {
     EXPECT_EQ(console.outUtf8(), expected) << name(removed);
     keys.erase(std::remove(keys.begin(), keys.end(), removed), keys.end());
     EXPECT_EQ(registry().size(), keys.size());
-  }
+  };
+  auto addKey = [this, &keys](Object* parent, Object* child) {
+    ConsoleCapture quietAdd;
+    ΔΔ场景添加单个o子到父GGLIB(nullptr, child != nullptr ? child : host.object("OBN" + std::string(parent->id.name + 2), OB_EMPTY, parent));
+    keys.insert(std::upper_bound(keys.begin(), keys.end(), parent, std::less<Object*>()), parent);
+  };
+  const std::vector<Object*> first = {keys.front(), keys[kKeys / 2], keys.back()};
+  for (Object* removed : first) removeAndCheck(removed);
+  removeAndCheck(host.object("OBNone"));
+
+  addKey(first[1], children[std::find(parents.begin(), parents.end(), first[1]) - parents.begin()]);
+  std::vector<Object*> few;
+  for (int i = 0; i < 3; ++i) few.push_back(host.object("OBFew" + std::to_string(i)));
+  std::sort(few.begin(), few.end(), std::greater<Object*>());  // added against key order
+  for (Object* parent : few) addKey(parent, nullptr);
+  removeAndCheck(keys[7]);
+  removeAndCheck(first[1]);
+  for (int i = 0; i < kKeys / 4; ++i) addKey(host.object("OBMany" + std::to_string(i)), nullptr);
+  addKey(first[0], children[std::find(parents.begin(), parents.end(), first[0]) - parents.begin()]);
+  removeAndCheck(keys[kKeys / 3]);
+  removeAndCheck(first[0]);
+  removeAndCheck(keys.back());
 }
 
 TEST_F(Hierarchy, ClearPrintsTheKeyCountBefore) {
@@ -353,10 +376,19 @@ void checkEditsAgainstReference(Forest& forest, std::mt19937& random, int steps,
         ΔΔ场景添加单个o子到父GGLIB(nullptr, some);
         reference.add(some);
         break;
-      case 4:
+      case 4: {
+        std::string listing;  // every key's line in key order, the removal's after its key's
+        for (const auto& entry : reference.keys) {
+          listing += "总父=" + std::string(entry.first->id.name) + "   \n";
+          if (entry.first == some) listing += "删除这个物件从父子层级   " + std::string(some->id.name) + "   \n";
+        }
+        ConsoleCapture console;
         ΔΔ删除这个物从父子层级GG(some);
+        console.stop();
         reference.remove(some);
+        ASSERT_EQ(console.outUtf8(), listing) << what << " step " << step;
         break;
+      }
       case 5:
       case 6:
       case 7:

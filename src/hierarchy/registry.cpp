@@ -417,6 +417,79 @@ class NestIndex {
 
 NestIndex gNest;
 
+// The keys in ascending order, for the removal's listing, kept from one removal to the
+// next: a new key waits in a list of keys added since, merged in by the next removal, and a
+// removal takes its key out (both linear, as the listing is). Walking the map instead reads
+// its nodes in key order, which lie in the order the keys were added: one wait on memory
+// per key once the registry outgrows the caches. The first removal after a build or a clear
+// makes the order from the map, as does one after many new keys or after running out of
+// memory; until then adds leave it alone.
+class KeyOrder {
+ public:
+  // The registry is empty: the order is made at the next removal.
+  void reset() noexcept {
+    std::vector<const Object*>().swap(sorted_);
+    std::vector<const Object*>().swap(added_);
+    made_ = false;
+  }
+
+  void noteAdded(const Object* key) noexcept {
+    if (!made_) return;
+    try {
+      added_.push_back(key);
+    } catch (const std::exception&) {
+      made_ = false;
+    }
+  }
+
+  // The registry's keys in ascending order. Throws std::bad_alloc, leaving the order to be
+  // made again.
+  const std::vector<const Object*>& keys(Registry& registry) {
+    const bool merge = made_ && added_.size() <= sorted_.size() / 8;
+    made_ = false;
+    if (merge) {
+      mergeAdded();
+    } else {
+      sorted_.clear();
+      sorted_.reserve(registry.size());
+      appendInKeyOrder(registry, sorted_, [](const Registry::value_type& entry) -> const Object* { return entry.first; });
+    }
+    added_.clear();
+    made_ = true;
+    return sorted_;
+  }
+
+  // `key`, listed by keys() just before, is no longer one.
+  void noteRemoved(const Object* key) noexcept {
+    if (!made_) return;
+    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), key, std::less<const Object*>());
+    if (at != sorted_.end() && *at == key) sorted_.erase(at);
+  }
+
+ private:
+  // Merges the added keys (none of them listed yet) from the back, so that the keys below
+  // the smallest added one stay where they are.
+  void mergeAdded() {
+    if (added_.empty()) return;
+    const std::less<const Object*> below;  // the map's order
+    std::sort(added_.begin(), added_.end(), below);
+    std::size_t listed = sorted_.size(), pending = added_.size();
+    sorted_.resize(listed + pending);
+    for (std::size_t to = listed + pending; pending > 0;) {
+      if (listed > 0 && below(added_[pending - 1], sorted_[listed - 1]))
+        sorted_[--to] = sorted_[--listed];
+      else
+        sorted_[--to] = added_[--pending];
+    }
+  }
+
+  std::vector<const Object*> sorted_;  // the keys in order, but those added since
+  std::vector<const Object*> added_;
+  bool made_ = false;
+};
+
+KeyOrder gKeyOrder;
+
 Registry gRegistry;
 std::unordered_map<const Object*, KeyState> gKeys;
 
@@ -424,6 +497,7 @@ int keyCount() { return static_cast<int>(gRegistry.size()); }
 
 void dropEverything() noexcept {
   gNest.release();
+  gKeyOrder.reset();
   gKeys.clear();
   gRegistry.clear();
 }
@@ -699,6 +773,7 @@ void addOrThrow(Object* child) {
     gRegistry.erase(entry);
     throw;
   }
+  gKeyOrder.noteAdded(parent);
   static AddedLine line{"添加了一个子物体=", "   父=", "   size= "};
   line.print(*child, *parent, keyCount());
 }
@@ -759,42 +834,41 @@ void clear() noexcept {
 
 // Every key's line, in key order, the removal's line after the removed key's. The names are
 // read ahead of the printing (a large registry keeps its objects far apart in memory), from
-// a list of the keys made first; without memory for the list the map is printed as it is
+// the ordered list of the keys; without memory for the list the map is printed as it is
 // walked.
 void removeParent(const Object* object) noexcept {
   const auto printRemoval = [object]() {
     text::console::print("删除这个物件从父子层级   %.*s   \n", printedLength(object->id.name), object->id.name);
   };
   const auto found = gRegistry.find(const_cast<Object*>(object));
-  std::vector<const Object*> keys;
-  bool listed = false;
+  const std::vector<const Object*>* keys = nullptr;
   try {
-    keys.reserve(gRegistry.size());
-    appendInKeyOrder(gRegistry, keys, [](const Registry::value_type& entry) -> const Object* { return entry.first; });
-    listed = true;
+    keys = &gKeyOrder.keys(gRegistry);
   } catch (const std::exception&) {
   }
-  if (!listed) {
+  if (keys == nullptr) {
     for (const auto& entry : gRegistry) {
       text::console::print("总父=%.*s   \n", printedLength(entry.first->id.name), entry.first->id.name);
       if (entry.first == object) printRemoval();
     }
   } else {
+    const std::vector<const Object*>& ordered = *keys;
     constexpr size_t kAhead = 32;
-    const auto fetchName = [&keys](size_t i) {  // the field may span two cache lines
-      __builtin_prefetch(keys[i]->id.name);
-      __builtin_prefetch(keys[i]->id.name + sizeof keys[i]->id.name - 1);
+    const auto fetchName = [&ordered](size_t i) {  // the field may span two cache lines
+      __builtin_prefetch(ordered[i]->id.name);
+      __builtin_prefetch(ordered[i]->id.name + sizeof ordered[i]->id.name - 1);
     };
-    for (size_t i = 0; i < keys.size() && i < kAhead; ++i) fetchName(i);
+    for (size_t i = 0; i < ordered.size() && i < kAhead; ++i) fetchName(i);
     const char* line = text::console::gbk("总父=%.*s   \n");
-    for (size_t i = 0; i < keys.size(); ++i) {
-      if (i + kAhead < keys.size()) fetchName(i + kAhead);
-      std::printf(line, printedLength(keys[i]->id.name), keys[i]->id.name);
-      if (keys[i] == object) printRemoval();
+    for (size_t i = 0; i < ordered.size(); ++i) {
+      if (i + kAhead < ordered.size()) fetchName(i + kAhead);
+      std::printf(line, printedLength(ordered[i]->id.name), ordered[i]->id.name);
+      if (ordered[i] == object) printRemoval();
     }
   }
   if (found == gRegistry.end()) return;
   gNest.invalidate();
+  gKeyOrder.noteRemoved(object);
   gKeys.erase(object);
   gRegistry.erase(found);
 }
