@@ -3,9 +3,11 @@
 // Beside the ordered map the registry keeps a hash index of its keys: for each key its
 // list and, for a long list, the set of its children (so an add checks for a duplicate
 // without scanning the list). The index changes only together with the map, and every edit
-// either completes or leaves both as they were. The rebuild reads the keys through an index
-// of its own (NestIndex): a compact copy of the fields the walk reads, in key order, which
-// also notes whether the nesting walk is below a key right now (so meeting an object of the
+// either completes or leaves both as they were. The keys in order with their lists are also
+// kept in an array (KeyOrder), so that the removal's listing and the rebuild's index read
+// them without walking the map's nodes. The rebuild reads the keys through an index of its
+// own (NestIndex): a compact copy of the fields the walk reads, in key order, which also
+// notes whether the nesting walk is below a key right now (so meeting an object of the
 // current path again costs one look-up, not a scan of the path) and which records a
 // repeated rebuild has nothing to do for. An add to an existing key's list updates it in
 // place; any other edit has it made again at the next rebuild.
@@ -167,6 +169,89 @@ void appendInKeyOrder(Registry& registry, std::vector<T>& out, Take take) {
   for (const std::vector<T>& run : runs) out.insert(out.end(), run.begin(), run.end());
 }
 
+// The keys in ascending order with their lists, for the rebuild's index and the removal's
+// listing, kept from one use to the next: a new key waits in a list of keys added since,
+// merged in at the next use, and a removal takes its key out (both linear, as the index and
+// the listing are). Walking the map instead reads its nodes in key order, which lie in the
+// order the keys were added: one wait on memory per key once the registry outgrows the
+// caches. The first use after a build or a clear makes the order from the map, as does one
+// after many new keys or after running out of memory; until then adds leave it alone.
+class KeyOrder {
+ public:
+  struct Key {
+    const Object* object;
+    ChildList* list;  // the key's list in the map (its node stays while the key does)
+  };
+
+  // The registry is empty: the order is made at the next use.
+  void reset() noexcept {
+    std::vector<Key>().swap(sorted_);
+    std::vector<Key>().swap(added_);
+    made_ = false;
+  }
+
+  void noteAdded(const Object* object, ChildList& list) noexcept {
+    if (!made_) return;
+    try {
+      added_.push_back({object, &list});
+    } catch (const std::exception&) {
+      made_ = false;
+    }
+  }
+
+  // The registry's keys in ascending order. Throws std::bad_alloc, leaving the order to be
+  // made again.
+  const std::vector<Key>& keys(Registry& registry) {
+    const bool merge = made_ && added_.size() <= sorted_.size() / 8;
+    made_ = false;
+    if (merge) {
+      mergeAdded();
+    } else {
+      sorted_.clear();
+      sorted_.reserve(registry.size());
+      appendInKeyOrder(registry, sorted_, [](Registry::value_type& entry) { return Key{entry.first, &entry.second}; });
+    }
+    added_.clear();
+    made_ = true;
+    return sorted_;
+  }
+
+  // `object`, a key when keys() was last called, is no longer one.
+  void noteRemoved(const Object* object) noexcept {
+    if (!made_) return;
+    if (!added_.empty()) {  // not merged yet: made again at the next use
+      made_ = false;
+      return;
+    }
+    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), object,
+                                     [](const Key& key, const Object* o) { return std::less<const Object*>()(key.object, o); });
+    if (at != sorted_.end() && at->object == object) sorted_.erase(at);
+  }
+
+ private:
+  // Merges the added keys (none of them listed yet) from the back, so that the keys below
+  // the smallest added one stay where they are.
+  void mergeAdded() {
+    if (added_.empty()) return;
+    const auto below = [](const Key& a, const Key& b) { return std::less<const Object*>()(a.object, b.object); };
+    std::sort(added_.begin(), added_.end(), below);
+    std::size_t listed = sorted_.size(), pending = added_.size();
+    sorted_.resize(listed + pending);
+    for (std::size_t to = listed + pending; pending > 0;) {
+      if (listed > 0 && below(added_[pending - 1], sorted_[listed - 1]))
+        sorted_[--to] = sorted_[--listed];
+      else
+        sorted_[--to] = added_[--pending];
+    }
+  }
+
+  std::vector<Key> sorted_;  // the keys in order, but those added since
+  std::vector<Key> added_;
+  bool made_ = false;
+};
+
+KeyOrder gKeyOrder;
+
 // The rebuild's view of the keys, made again after any edit but an add to an existing key's
 // list (see noteAppended): the keys in ascending order, each with its list, a compact copy
 // of what the walk reads of every record of the lists (its RecordView; the views of all
@@ -211,7 +296,7 @@ class NestIndex {
     if (keys_.capacity() <= kKeptKeys) return;
     std::vector<NestKey>().swap(keys_);
     std::vector<const Object*>().swap(objects_);
-    std::vector<std::uint64_t>().swap(slots_);
+    std::vector<Slot>().swap(slots_);
     std::vector<RecordView>().swap(views_);
     std::vector<std::uint8_t>().swap(idle_);
     grown_.clear();
@@ -219,31 +304,29 @@ class NestIndex {
 
   // Throws std::bad_alloc, leaving the index not current. Counts are 32-bit: a list as
   // long as 2^32 records would not fit in memory.
-  void make(Registry& registry) {
+  void make(const std::vector<KeyOrder::Key>& ordered) {
     current_ = false;
-    if (registry.size() >= kUnknown) throw std::bad_alloc();  // ranks are 32-bit
+    if (ordered.size() >= kUnknown) throw std::bad_alloc();  // ranks are 32-bit
     keys_.clear();
     objects_.clear();
     idle_.clear();
     grown_.clear();
-    keys_.reserve(registry.size());
-    objects_.reserve(registry.size());
-    std::vector<Registry::value_type*> entries;
-    entries.reserve(registry.size());
-    appendInKeyOrder(registry, entries, [](Registry::value_type& entry) { return &entry; });
+    keys_.reserve(ordered.size());
+    objects_.reserve(ordered.size());
     std::size_t records = 0;
-    for (Registry::value_type* entry : entries) {
-      ChildList& list = entry->second;
+    constexpr std::size_t kAhead = 16;  // the lists lie far apart: each is asked for ahead
+    for (std::size_t rank = 0; rank < ordered.size(); ++rank) {
+      if (rank + kAhead < ordered.size()) __builtin_prefetch(ordered[rank + kAhead].list);
+      const KeyOrder::Key& entry = ordered[rank];
+      const ChildList& list = *entry.list;
       if (list.size() >= kUnknown) throw std::bad_alloc();
-      keys_.push_back({list.data(), nullptr, static_cast<std::uint32_t>(list.size()), false});
-      objects_.push_back(entry->first);
+      keys_.push_back({const_cast<ChildRecord*>(list.data()), nullptr, static_cast<std::uint32_t>(list.size()), false});
+      objects_.push_back(entry.object);
       records += list.size();
     }
-    std::vector<Registry::value_type*>().swap(entries);
     views_.resize(records);
     idle_.assign(keys_.size(), 0);
     records = 0;
-    constexpr std::size_t kAhead = 16;  // the lists lie far apart: each is asked for ahead
     for (std::size_t rank = 0; rank < keys_.size(); ++rank) {
       if (rank + kAhead < keys_.size()) __builtin_prefetch(keys_[rank + kAhead].records);
       NestKey& key = keys_[rank];
@@ -259,13 +342,14 @@ class NestIndex {
     int bits = 4;
     while ((std::size_t{1} << bits) < 2 * keys_.size()) ++bits;
     shift_ = 64 - bits;
-    slots_.assign(std::size_t{1} << bits, 0);
+    slots_.assign(std::size_t{1} << bits, Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (std::uint32_t rank = 0; rank < keys_.size(); ++rank) {
+      if (rank + kAhead < keys_.size()) __builtin_prefetch(&slots_[hash(objects_[rank + kAhead]) >> shift_], 1);
       const std::uint64_t h = hash(objects_[rank]);
       std::size_t at = h >> shift_;
-      while (slots_[at] != 0) at = (at + 1) & mask;
-      slots_[at] = tagOf(h) << 32 | (rank + 1);
+      while (slots_[at].object != nullptr) at = (at + 1) & mask;
+      slots_[at] = {objects_[rank], rank};
     }
     // Every record's key, looked up here in one pass whose look-ups do not wait for each
     // other (the walk would look each up when it reaches it, between reads of its own).
@@ -386,13 +470,11 @@ class NestIndex {
 
   std::uint32_t lookUp(const Object* o) const {
     const std::uint64_t h = hash(o);
-    const std::uint64_t tag = tagOf(h);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = h >> shift_;; at = (at + 1) & mask) {
-      const std::uint64_t slot = slots_[at];
-      if (slot == 0) return kNone;
-      const std::uint32_t rank = static_cast<std::uint32_t>(slot) - 1;
-      if (slot >> 32 == tag && objects_[rank] == o) return rank;
+      const Slot& slot = slots_[at];
+      if (slot.object == o) return slot.rank;
+      if (slot.object == nullptr) return kNone;
     }
   }
 
@@ -403,13 +485,17 @@ class NestIndex {
     h = (h ^ h >> 33) * 0xC4CEB9FE1A85EC53ull;
     return h ^ h >> 33;
   }
-  static std::uint64_t tagOf(std::uint64_t h) { return h >> 8 & 0xFFFFFFFFull; }
 
   std::vector<NestKey> keys_;
   std::vector<const Object*> objects_;  // the keys themselves, by rank
   std::vector<RecordView> views_;       // the NestKey::views of every key, in key order
   std::vector<std::uint8_t> idle_;      // by rank, 1 for an idle key
-  std::vector<std::uint64_t> slots_;  // 0 empty, else the key's tag << 32 | (rank + 1)
+  // Open addressing by hash, holding each key itself, so that a look-up reads one place.
+  struct Slot {
+    const Object* object = nullptr;  // null: empty
+    std::uint32_t rank = 0;
+  };
+  std::vector<Slot> slots_;
   std::unordered_map<std::uint32_t, std::vector<RecordView>> grown_;  // views of keys grown by adds
   int shift_ = 64;
   bool current_ = false;
@@ -417,78 +503,6 @@ class NestIndex {
 
 NestIndex gNest;
 
-// The keys in ascending order, for the removal's listing, kept from one removal to the
-// next: a new key waits in a list of keys added since, merged in by the next removal, and a
-// removal takes its key out (both linear, as the listing is). Walking the map instead reads
-// its nodes in key order, which lie in the order the keys were added: one wait on memory
-// per key once the registry outgrows the caches. The first removal after a build or a clear
-// makes the order from the map, as does one after many new keys or after running out of
-// memory; until then adds leave it alone.
-class KeyOrder {
- public:
-  // The registry is empty: the order is made at the next removal.
-  void reset() noexcept {
-    std::vector<const Object*>().swap(sorted_);
-    std::vector<const Object*>().swap(added_);
-    made_ = false;
-  }
-
-  void noteAdded(const Object* key) noexcept {
-    if (!made_) return;
-    try {
-      added_.push_back(key);
-    } catch (const std::exception&) {
-      made_ = false;
-    }
-  }
-
-  // The registry's keys in ascending order. Throws std::bad_alloc, leaving the order to be
-  // made again.
-  const std::vector<const Object*>& keys(Registry& registry) {
-    const bool merge = made_ && added_.size() <= sorted_.size() / 8;
-    made_ = false;
-    if (merge) {
-      mergeAdded();
-    } else {
-      sorted_.clear();
-      sorted_.reserve(registry.size());
-      appendInKeyOrder(registry, sorted_, [](const Registry::value_type& entry) -> const Object* { return entry.first; });
-    }
-    added_.clear();
-    made_ = true;
-    return sorted_;
-  }
-
-  // `key`, listed by keys() just before, is no longer one.
-  void noteRemoved(const Object* key) noexcept {
-    if (!made_) return;
-    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), key, std::less<const Object*>());
-    if (at != sorted_.end() && *at == key) sorted_.erase(at);
-  }
-
- private:
-  // Merges the added keys (none of them listed yet) from the back, so that the keys below
-  // the smallest added one stay where they are.
-  void mergeAdded() {
-    if (added_.empty()) return;
-    const std::less<const Object*> below;  // the map's order
-    std::sort(added_.begin(), added_.end(), below);
-    std::size_t listed = sorted_.size(), pending = added_.size();
-    sorted_.resize(listed + pending);
-    for (std::size_t to = listed + pending; pending > 0;) {
-      if (listed > 0 && below(added_[pending - 1], sorted_[listed - 1]))
-        sorted_[--to] = sorted_[--listed];
-      else
-        sorted_[--to] = added_[--pending];
-    }
-  }
-
-  std::vector<const Object*> sorted_;  // the keys in order, but those added since
-  std::vector<const Object*> added_;
-  bool made_ = false;
-};
-
-KeyOrder gKeyOrder;
 
 Registry gRegistry;
 std::unordered_map<const Object*, KeyState> gKeys;
@@ -669,9 +683,9 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
 // Every key in ascending order, asking the memory for what the walk below a key reads a
 // few keys ahead. Throws std::bad_alloc with the index no longer current.
 void nestAll() {
-  if (!gNest.current()) gNest.make(gRegistry);
+  if (!gNest.current()) gNest.make(gKeyOrder.keys(gRegistry));
   std::vector<Frame> stack;
-  constexpr std::size_t kAhead = 16;
+  constexpr std::size_t kAhead = 64;
   const std::size_t n = gNest.size();
   try {
     for (std::size_t rank = 0; rank < n; ++rank) {
@@ -773,7 +787,7 @@ void addOrThrow(Object* child) {
     gRegistry.erase(entry);
     throw;
   }
-  gKeyOrder.noteAdded(parent);
+  gKeyOrder.noteAdded(parent, entry->second);
   static AddedLine line{"添加了一个子物体=", "   父=", "   size= "};
   line.print(*child, *parent, keyCount());
 }
@@ -841,7 +855,7 @@ void removeParent(const Object* object) noexcept {
     text::console::print("删除这个物件从父子层级   %.*s   \n", printedLength(object->id.name), object->id.name);
   };
   const auto found = gRegistry.find(const_cast<Object*>(object));
-  const std::vector<const Object*>* keys = nullptr;
+  const std::vector<KeyOrder::Key>* keys = nullptr;
   try {
     keys = &gKeyOrder.keys(gRegistry);
   } catch (const std::exception&) {
@@ -852,18 +866,19 @@ void removeParent(const Object* object) noexcept {
       if (entry.first == object) printRemoval();
     }
   } else {
-    const std::vector<const Object*>& ordered = *keys;
+    const std::vector<KeyOrder::Key>& ordered = *keys;
     constexpr size_t kAhead = 32;
     const auto fetchName = [&ordered](size_t i) {  // the field may span two cache lines
-      __builtin_prefetch(ordered[i]->id.name);
-      __builtin_prefetch(ordered[i]->id.name + sizeof ordered[i]->id.name - 1);
+      __builtin_prefetch(ordered[i].object->id.name);
+      __builtin_prefetch(ordered[i].object->id.name + sizeof ordered[i].object->id.name - 1);
     };
     for (size_t i = 0; i < ordered.size() && i < kAhead; ++i) fetchName(i);
     const char* line = text::console::gbk("总父=%.*s   \n");
     for (size_t i = 0; i < ordered.size(); ++i) {
       if (i + kAhead < ordered.size()) fetchName(i + kAhead);
-      std::printf(line, printedLength(ordered[i]->id.name), ordered[i]->id.name);
-      if (ordered[i] == object) printRemoval();
+      const Object* key = ordered[i].object;
+      std::printf(line, printedLength(key->id.name), key->id.name);
+      if (key == object) printRemoval();
     }
   }
   if (found == gRegistry.end()) return;
