@@ -1,13 +1,12 @@
 // The registry's edit exports on a built registry of 10^4 to 10^6 keys: rebuilding the
-// nested copies (ΔΔ再建父子嵌套关系) and removing one parent's entry
-// (ΔΔ删除这个物从父子层级GG, which prints every key's line), the rebuild right after an add
-// to a parent's list, and for information the rebuild right after an add that makes a new
-// key, which walks every record. The scene is a forest of
+// nested copies (ΔΔ再建父子嵌套关系), the rebuild right after an add to a parent's list and
+// right after an add that makes a new key, and removing one parent's entry
+// (ΔΔ删除这个物从父子层级GG, which prints every key's line). The scene is a forest of
 // three-level chains root -> middle -> leaf, so every root and every middle is a key and
 // each root's record of its middle nests the middle's record of its leaf. Objects lie in
-// scene order in memory, or shuffled, so that key order is no scene order. The run ends with the time
-// per call and the growth exponent between sizes (1 is linear). The library's console
-// goes to /dev/null.
+// scene order in memory, or shuffled, so that key order is no scene order. The run ends
+// with the time per call and the growth exponent between sizes (1 is linear). The
+// library's console goes to /dev/null.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -143,8 +142,7 @@ BENCHMARK(BM_RebuildAfterNewKeyShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)-
 BENCHMARK(BM_Remove)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void printGrowth(std::ostream& out, bench::RatioReporter& reporter, const std::string& family, const char* title,
-                 bool goal = true) {
+void printGrowth(std::ostream& out, bench::RatioReporter& reporter, const std::string& family, const char* title) {
   // The seconds of family/keys, timed by the library's clock or by the clock around the call.
   const auto secondsOf = [&reporter, &family](int keys) -> const double* {
     const std::string name = "BM_" + family + "/" + std::to_string(keys);
@@ -167,7 +165,7 @@ void printGrowth(std::ostream& out, bench::RatioReporter& reporter, const std::s
   if (first != nullptr && last != nullptr)
     out << "  exponent " << kKeys.front() << " to " << kKeys.back() << ": " << std::setprecision(2)
         << std::log(*last / *first) / std::log(double(kKeys.back()) / kKeys.front())
-        << (goal ? " (goal: at most 1.15)\n" : " (for information)\n");
+        << " (goal: at most 1.15)\n";
 }
 
 }  // namespace
@@ -181,8 +179,8 @@ int main(int argc, char** argv) {
         printGrowth(out, reporter, "RebuildShuffled", "ΔΔ再建父子嵌套关系, objects in shuffled memory order");
         printGrowth(out, reporter, "RebuildAfterAdd", "ΔΔ再建父子嵌套关系 right after an add to a parent's list, scene order");
         printGrowth(out, reporter, "RebuildAfterAddShuffled", "ΔΔ再建父子嵌套关系 right after an add to a parent's list, shuffled");
-        printGrowth(out, reporter, "RebuildAfterNewKey", "ΔΔ再建父子嵌套关系 right after an add that makes a new key, scene order", false);
-        printGrowth(out, reporter, "RebuildAfterNewKeyShuffled", "ΔΔ再建父子嵌套关系 right after an add that makes a new key, shuffled", false);
+        printGrowth(out, reporter, "RebuildAfterNewKey", "ΔΔ再建父子嵌套关系 right after an add that makes a new key, scene order");
+        printGrowth(out, reporter, "RebuildAfterNewKeyShuffled", "ΔΔ再建父子嵌套关系 right after an add that makes a new key, shuffled");
         printGrowth(out, reporter, "Remove", "ΔΔ删除这个物从父子层级GG (remove one parent, every key printed), scene order");
         printGrowth(out, reporter, "RemoveShuffled", "ΔΔ删除这个物从父子层级GG, shuffled memory order");
       });

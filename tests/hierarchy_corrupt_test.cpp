@@ -32,6 +32,7 @@ using kovra::test::ConsoleCapture;
 using kovra::test::FailAllocationsAfter;
 using kovra::test::differenceFrom;
 using kovra::test::HostFixture;
+using kovra::test::NewKeyBelowANamedKey;
 using kovra::test::ReferenceRegistry;
 using kovra::test::referenceOfRegistry;
 using kovra::test::render;
@@ -358,6 +359,23 @@ void everyFailurePoint(const std::function<void()>& setup, const std::function<v
   }
 }
 
+// The registry is sound, and `passes` rebuilds from here give what the plain algorithm
+// gives from the same registry.
+void expectLaterRebuildsAsThePlainAlgorithm(const std::vector<Object*>& objects, int passes) {
+  EXPECT_EQ(unsoundness(objects), "");
+  ReferenceRegistry reference = referenceOfRegistry();
+  std::string failure;
+  {
+    ConsoleCapture quiet;
+    for (int pass = 0; pass < passes && failure.empty(); ++pass) {
+      ΔΔ再建父子嵌套关系();
+      reference.rebuild();
+      failure = differenceFrom(reference);
+    }
+  }
+  EXPECT_EQ(failure, "");
+}
+
 TEST_F(HierarchyCorrupt, RunningOutOfMemoryGivesTheNeutralAnswer) {
   SmallScene s(host);
   Object* e = host.object("OBE");
@@ -510,20 +528,23 @@ TEST_F(HierarchyCorrupt, ARebuildOutOfMemoryLeavesNoStaleIndexBehind) {
     ASSERT_NE(first, second) << "the fixture should alternate";
     ASSERT_EQ(third, first) << "the fixture should alternate";
   }
-  everyFailurePoint(setup, [] { ΔΔ再建父子嵌套关系(); }, [&objects](bool) {
-    EXPECT_EQ(unsoundness(objects), "");
-    ReferenceRegistry reference = referenceOfRegistry();
-    std::string failure;
-    {
-      ConsoleCapture quiet;
-      for (int pass = 0; pass < 4 && failure.empty(); ++pass) {
-        ΔΔ再建父子嵌套关系();
-        reference.rebuild();
-        failure = differenceFrom(reference);
-      }
-    }
-    EXPECT_EQ(failure, "");
-  });
+  everyFailurePoint(setup, [] { ΔΔ再建父子嵌套关系(); }, [&objects](bool) { expectLaterRebuildsAsThePlainAlgorithm(objects, 4); });
+}
+
+// A rebuild that runs out of memory while it ranks a new key into the index: whatever it
+// leaves, the rebuilds after it go on as the plain algorithm does.
+TEST_F(HierarchyCorrupt, ARebuildOutOfMemoryWhileRankingANewKeyLeavesNoStaleIndexBehind) {
+  NewKeyBelowANamedKey s(host);
+  bContext* context = host.context(s.scene);
+  const auto setup = [&s, context] {
+    ConsoleCapture quiet;
+    s.setParents();
+    ΔΔ场景建立父子LIB(context);
+    ΔΔ再建父子嵌套关系();
+    s.c->parent = s.p;
+    ΔΔ场景添加单个o子到父GGLIB(nullptr, s.c);  // a new key, ranked by the rebuild below
+  };
+  everyFailurePoint(setup, [] { ΔΔ再建父子嵌套关系(); }, [&s](bool) { expectLaterRebuildsAsThePlainAlgorithm(s.all, 3); });
 }
 
 // A removal or a new key's add that runs out of memory at any point leaves the key order

@@ -23,6 +23,7 @@ using kovra::hierarchy::registry;
 using kovra::test::ConsoleCapture;
 using kovra::test::differenceFrom;
 using kovra::test::HostFixture;
+using kovra::test::NewKeyBelowANamedKey;
 using kovra::test::ReferenceRegistry;
 using kovra::test::render;
 using kovra::test::utf8ToGbk;
@@ -649,6 +650,35 @@ TEST_F(Hierarchy, AddsToAKeysListBetweenRebuildsMatchThePlainAlgorithm) {
   ASSERT_NE(childRecords(grown), nullptr);
   EXPECT_EQ(childRecords(grown)->size(), std::size_t{kAdded + 1});
   EXPECT_EQ(childRecords(grown)->back().Vpare.size(), 1u) << "the last added child's own child is nested";
+}
+
+// A new key ranked right below a key that a settled record names, where the record's nested
+// list names the new key: the record is walked again and must still find its own key.
+TEST_F(Hierarchy, ANewKeyRankedBelowANamedKeyMatchesThePlainAlgorithm) {
+  NewKeyBelowANamedKey s(host);
+  Object *k = s.k, *p = s.p, *x = s.x, *y = s.y, *c = s.c;
+  Scene* scene = s.scene;
+  ReferenceRegistry reference;
+  ConsoleCapture quiet;
+  ΔΔ场景建立父子LIB(host.context(scene));
+  reference.build(scene);
+  std::string failure;
+  auto rebuildAndCompare = [&](const std::string& after) {
+    for (int pass = 0; pass < 2; ++pass) {
+      ΔΔ再建父子嵌套关系();
+      reference.rebuild();
+      const std::string difference = differenceFrom(reference);
+      if (failure.empty() && !difference.empty()) failure = after + ": " + difference;
+    }
+  };
+  rebuildAndCompare("the build");
+  c->parent = p;
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, c);
+  reference.add(c);
+  rebuildAndCompare("P's add");
+  quiet.stop();
+  EXPECT_EQ(failure, "");
+  EXPECT_EQ(render(*childRecords(k)), name(x) + "[" + name(y) + "," + name(p) + "[" + name(c) + "]]") << renderRegistry();
 }
 
 // Random forests and graphs edited between runs of rebuilds in a row. In a graph with loops

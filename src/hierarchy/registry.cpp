@@ -9,8 +9,8 @@
 // own (NestIndex): a compact copy of the fields the walk reads, in key order, which also
 // notes whether the nesting walk is below a key right now (so meeting an object of the
 // current path again costs one look-up, not a scan of the path) and which records a
-// repeated rebuild has nothing to do for. An add to an existing key's list updates it in
-// place; any other edit has it made again at the next rebuild.
+// repeated rebuild has nothing to do for. An add keeps it current (a new key is ranked into
+// it at the next rebuild); a removal, a clear or a build has it made again.
 #include "hierarchy/registry.h"
 
 #include <algorithm>
@@ -252,8 +252,9 @@ class KeyOrder {
 
 KeyOrder gKeyOrder;
 
-// The rebuild's view of the keys, made again after any edit but an add to an existing key's
-// list (see noteAppended): the keys in ascending order, each with its list, a compact copy
+// The rebuild's view of the keys, made again after a removal, a clear or a build, and
+// brought up to date after adds (see noteAppended and noteNewKey): the keys in ascending
+// order, each with its list, a compact copy
 // of what the walk reads of every record of the lists (its RecordView; the views of all
 // keys lie side by side in key order, but those of a key grown by adds), and an
 // open-addressing table from a key to its rank. A large registry's lists lie far apart in
@@ -266,12 +267,14 @@ KeyOrder gKeyOrder;
 // the key changes; that walk's look-ups of the list's objects stay as they are; and the
 // keep rule matched it on a record with an object that is no key, whose own nested list no
 // walk changes. A key whose records are all settled or name no key is idle: the walk
-// passes it by one flag.
+// passes it by one flag. A new key changes that only for the records that name it and the
+// settled records whose nested lists may name it (told by a signature of their objects).
 struct RecordView {
   const Object* o;      // the record's object
   ChildRecord* nested;  // the record's nested list: its records and count
   std::uint32_t nestedCount;
-  std::uint32_t childKey;  // the rank of o's key: kNone, or kUnknown until first looked up
+  std::uint32_t childKey;   // the rank of o's key: kNone, or kUnknown until first looked up
+  std::uint32_t signature;  // once settled, signatureOf each object of the nested list, or-ed
   bool settled;
 };
 
@@ -287,6 +290,7 @@ class NestIndex {
   static constexpr std::uint32_t kNone = ~std::uint32_t{0};
   static constexpr std::uint32_t kUnknown = kNone - 1;
   static constexpr std::size_t kKeptKeys = 4096;
+  static constexpr std::size_t kMostNewKeys = 64;
 
   bool current() const { return current_; }
   void invalidate() noexcept { current_ = false; }
@@ -299,8 +303,12 @@ class NestIndex {
     std::vector<Slot>().swap(slots_);
     std::vector<RecordView>().swap(views_);
     std::vector<std::uint8_t>().swap(idle_);
+    std::vector<KeyOrder::Key>().swap(newKeys_);
     grown_.clear();
   }
+
+  // A bit per object, for RecordView::signature.
+  static std::uint32_t signatureOf(const Object* o) { return std::uint32_t{1} << (hash(o) >> 59); }
 
   // Throws std::bad_alloc, leaving the index not current. Counts are 32-bit: a list as
   // long as 2^32 records would not fit in memory.
@@ -311,6 +319,7 @@ class NestIndex {
     objects_.clear();
     idle_.clear();
     grown_.clear();
+    newKeys_.clear();
     keys_.reserve(ordered.size());
     objects_.reserve(ordered.size());
     std::size_t records = 0;
@@ -334,23 +343,11 @@ class NestIndex {
       for (std::uint32_t i = 0; i < key.count; ++i) {
         const ChildRecord& record = key.records[i];
         if (record.Vpare.size() >= kUnknown) throw std::bad_alloc();
-        key.views[i] = {record.o, const_cast<ChildRecord*>(record.Vpare.data()),
-                        static_cast<std::uint32_t>(record.Vpare.size()), kUnknown, false};
+        key.views[i] = viewOf(record);
       }
       records += key.count;
     }
-    int bits = 4;
-    while ((std::size_t{1} << bits) < 2 * keys_.size()) ++bits;
-    shift_ = 64 - bits;
-    slots_.assign(std::size_t{1} << bits, Slot{});
-    const std::size_t mask = slots_.size() - 1;
-    for (std::uint32_t rank = 0; rank < keys_.size(); ++rank) {
-      if (rank + kAhead < keys_.size()) __builtin_prefetch(&slots_[hash(objects_[rank + kAhead]) >> shift_], 1);
-      const std::uint64_t h = hash(objects_[rank]);
-      std::size_t at = h >> shift_;
-      while (slots_[at].object != nullptr) at = (at + 1) & mask;
-      slots_[at] = {objects_[rank], rank};
-    }
+    fillSlots();
     // Every record's key, looked up here in one pass whose look-ups do not wait for each
     // other (the walk would look each up when it reaches it, between reads of its own).
     for (std::uint32_t rank = 0; rank < keys_.size(); ++rank) {
@@ -370,6 +367,7 @@ class NestIndex {
   void noteAppended(const Object* parent, const ChildList& list) noexcept {
     if (!current_) return;
     const std::uint32_t rank = lookUp(parent);
+    if (rank == kNone && isNewKey(parent)) return;  // its views are made when it is ranked
     if (rank == kNone || list.size() >= kUnknown || list.size() != std::size_t{keys_[rank].count} + 1) {
       current_ = false;
       return;
@@ -379,9 +377,7 @@ class NestIndex {
       // The views of a key that grows move to a list of its own, which then grows as lists do.
       std::vector<RecordView>& views = grown_[rank];
       if (views.empty()) views.assign(key.views, key.views + key.count);
-      const ChildRecord& record = list.back();
-      views.push_back({record.o, const_cast<ChildRecord*>(record.Vpare.data()),
-                       static_cast<std::uint32_t>(record.Vpare.size()), kUnknown, false});
+      views.push_back(viewOf(list.back()));
       key.views = views.data();
     } catch (const std::exception&) {
       current_ = false;
@@ -390,6 +386,36 @@ class NestIndex {
     key.records = const_cast<ChildRecord*>(list.data());
     key.count = static_cast<std::uint32_t>(list.size());
     idle_[rank] = 0;
+  }
+
+  // Takes in a key just made by an add, `object` with its list, to be ranked at the next
+  // rebuild (applyNewKeys). Leaves the index not current when making it again is cheaper,
+  // or after more new keys than an add looks through.
+  void noteNewKey(const Object* object, ChildList& list) noexcept {
+    if (!current_) return;
+    if (newKeys_.size() >= std::min(kMostNewKeys, keys_.size() / 8)) {
+      current_ = false;
+      return;
+    }
+    try {
+      newKeys_.push_back({object, &list});
+    } catch (const std::exception&) {
+      current_ = false;
+    }
+  }
+
+  // Ranks the keys noted since the index was made, as making it again would, keeping what
+  // the earlier walks settled: every later rank moves up, a record that names a new key
+  // has it looked up, and a settled record whose nested list may name one is walked again,
+  // as are their keys. Leaves the index not current when memory runs out.
+  void applyNewKeys() noexcept {
+    if (!current_ || newKeys_.empty()) return;
+    try {
+      insertNewKeys();
+    } catch (const std::exception&) {
+      current_ = false;
+    }
+    newKeys_.clear();
   }
 
   std::size_t size() const { return keys_.size(); }
@@ -455,6 +481,117 @@ class NestIndex {
   }
 
  private:
+  static RecordView viewOf(const ChildRecord& record) {
+    return {record.o, const_cast<ChildRecord*>(record.Vpare.data()), static_cast<std::uint32_t>(record.Vpare.size()),
+            kUnknown, 0, false};
+  }
+
+  static bool byObject(const KeyOrder::Key& a, const KeyOrder::Key& b) {
+    return std::less<const Object*>()(a.object, b.object);
+  }
+
+  // Whether `o` is among the keys noted by noteNewKey (at most kMostNewKeys).
+  bool isNewKey(const Object* o) const {
+    for (const KeyOrder::Key& key : newKeys_)
+      if (key.object == o) return true;
+    return false;
+  }
+
+  void insertNewKeys() {
+    std::sort(newKeys_.begin(), newKeys_.end(), byObject);
+    const std::size_t added = newKeys_.size(), old = keys_.size();
+    if (old + added >= kUnknown) throw std::bad_alloc();  // ranks are 32-bit
+    // New key i goes between old ranks below[i] - 1 and below[i], to rank below[i] + i;
+    // old rank r moves up by the new keys below it.
+    std::vector<std::uint32_t> below(added);
+    for (std::size_t i = 0; i < added; ++i)
+      below[i] = static_cast<std::uint32_t>(
+          std::lower_bound(objects_.begin(), objects_.end(), newKeys_[i].object, std::less<const Object*>()) -
+          objects_.begin());
+    const auto moved = [&below](std::uint32_t rank) {
+      return rank + static_cast<std::uint32_t>(std::upper_bound(below.begin(), below.end(), rank) - below.begin());
+    };
+    std::unordered_map<std::uint32_t, std::vector<RecordView>> grown;
+    std::vector<NestKey> keys;
+    std::vector<const Object*> objects;
+    std::vector<std::uint8_t> idle, made;  // made: 1 for a new key
+    keys.reserve(old + added), objects.reserve(old + added), idle.reserve(old + added), made.reserve(old + added);
+    for (std::size_t r = 0, i = 0; r <= old; ++r) {
+      for (; i < added && below[i] == r; ++i) {
+        const ChildList& list = *newKeys_[i].list;
+        if (list.size() >= kUnknown) throw std::bad_alloc();
+        std::vector<RecordView>& views = grown[static_cast<std::uint32_t>(keys.size())];
+        views.reserve(list.size());
+        for (const ChildRecord& record : list) views.push_back(viewOf(record));
+        keys.push_back({const_cast<ChildRecord*>(list.data()), views.data(), static_cast<std::uint32_t>(list.size()), false});
+        objects.push_back(newKeys_[i].object);
+        idle.push_back(0);
+        made.push_back(1);
+      }
+      if (r == old) break;
+      keys.push_back(keys_[r]);
+      objects.push_back(objects_[r]);
+      idle.push_back(idle_[r]);
+      made.push_back(0);
+    }
+    for (auto& [rank, views] : grown_) grown.emplace(moved(rank), std::move(views));  // the views stay where they are
+    std::uint32_t newSignatures = 0;
+    for (const KeyOrder::Key& key : newKeys_) newSignatures |= signatureOf(key.object);
+    const auto isNew = [this](const Object* o) {
+      const auto at = std::lower_bound(newKeys_.begin(), newKeys_.end(), o, [](const KeyOrder::Key& key, const Object* x) {
+        return std::less<const Object*>()(key.object, x);
+      });
+      return at != newKeys_.end() && at->object == o;
+    };
+    for (std::size_t rank = 0; rank < keys.size(); ++rank) {
+      if (made[rank]) continue;
+      for (std::uint32_t i = 0; i < keys[rank].count; ++i) {
+        RecordView& view = keys[rank].views[i];
+        if (view.childKey < kUnknown) {
+          view.childKey = moved(view.childKey);
+        } else if (view.childKey == kNone && isNew(view.o)) {
+          view.childKey = kUnknown;
+          idle[rank] = 0;
+        }
+        if (view.settled && (view.signature & newSignatures) != 0) {
+          view.settled = false;
+          idle[rank] = 0;
+        }
+      }
+    }
+    keys_.swap(keys);
+    objects_.swap(objects);
+    idle_.swap(idle);
+    grown_.swap(grown);
+    if (2 * keys_.size() > slots_.size()) {
+      fillSlots();
+      return;
+    }
+    for (Slot& slot : slots_)
+      if (slot.object != nullptr) slot.rank = moved(slot.rank);
+    for (std::size_t i = 0; i < added; ++i) insertSlot(static_cast<std::uint32_t>(below[i] + i));
+  }
+
+  // The hash table of the keys, two slots per key at least.
+  void fillSlots() {
+    int bits = 4;
+    while ((std::size_t{1} << bits) < 2 * keys_.size()) ++bits;
+    shift_ = 64 - bits;
+    slots_.assign(std::size_t{1} << bits, Slot{});
+    constexpr std::size_t kAhead = 16;  // the slots lie far apart: each is asked for ahead
+    for (std::uint32_t rank = 0; rank < keys_.size(); ++rank) {
+      if (rank + kAhead < keys_.size()) __builtin_prefetch(&slots_[hash(objects_[rank + kAhead]) >> shift_], 1);
+      insertSlot(rank);
+    }
+  }
+
+  void insertSlot(std::uint32_t rank) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash(objects_[rank]) >> shift_;
+    while (slots_[at].object != nullptr) at = (at + 1) & mask;
+    slots_[at] = {objects_[rank], rank};
+  }
+
   // kNone, the rank of `o`, or kUnsettled when the keys at `near` and after it do not tell.
   static constexpr std::uint32_t kUnsettled = kNone - 2;
 
@@ -496,7 +633,8 @@ class NestIndex {
     std::uint32_t rank = 0;
   };
   std::vector<Slot> slots_;
-  std::unordered_map<std::uint32_t, std::vector<RecordView>> grown_;  // views of keys grown by adds
+  std::unordered_map<std::uint32_t, std::vector<RecordView>> grown_;  // views of keys grown by adds, or new
+  std::vector<KeyOrder::Key> newKeys_;  // keys made by adds since, not ranked yet
   int shift_ = 64;
   bool current_ = false;
 };
@@ -631,10 +769,15 @@ void walkFrames(std::vector<Frame>& stack) {
 }
 
 // Whether no record of the kept nested list of `view` (which copies key `owner`'s records)
-// has a key for its object: walking the list would then change nothing.
-bool namesNoKey(const RecordView& view, std::uint32_t owner) {
-  for (std::uint32_t j = 0; j < view.nestedCount; ++j)
-    if (gNest.findInCopy(view.nested[j].o, owner, j) != NestIndex::kNone) return false;
+// has a key for its object: walking the list would then change nothing. Then `signature`
+// holds the list's objects' signatures.
+bool namesNoKey(const RecordView& view, std::uint32_t owner, std::uint32_t& signature) {
+  signature = 0;
+  for (std::uint32_t j = 0; j < view.nestedCount; ++j) {
+    const Object* o = view.nested[j].o;
+    if (gNest.findInCopy(o, owner, j) != NestIndex::kNone) return false;
+    signature |= NestIndex::signatureOf(o);
+  }
   return true;
 }
 
@@ -665,7 +808,7 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
       key.records[index].Vpare.swap(level);
       gNest.noteNested(rank, index);
       stack.push_back({view.nested, view.nestedCount, 0, found, state.records});
-    } else if (namesNoKey(view, found)) {
+    } else if (namesNoKey(view, found, view.signature)) {
       view.settled = true;
       continue;
     } else {
@@ -683,6 +826,7 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
 // Every key in ascending order, asking the memory for what the walk below a key reads a
 // few keys ahead. Throws std::bad_alloc with the index no longer current.
 void nestAll() {
+  gNest.applyNewKeys();
   if (!gNest.current()) gNest.make(gKeyOrder.keys(gRegistry));
   std::vector<Frame> stack;
   constexpr std::size_t kAhead = 64;
@@ -774,7 +918,6 @@ void addOrThrow(Object* child) {
     line.print(*child, *parent, keyCount());
     return;
   }
-  gNest.invalidate();  // a new key: ranks change
   KeyState state;
   const auto entry = gRegistry.emplace(parent, ChildList{}).first;
   try {
@@ -788,6 +931,7 @@ void addOrThrow(Object* child) {
     throw;
   }
   gKeyOrder.noteAdded(parent, entry->second);
+  gNest.noteNewKey(parent, entry->second);
   static AddedLine line{"添加了一个子物体=", "   父=", "   size= "};
   line.print(*child, *parent, keyCount());
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,5 +100,32 @@ inline ReferenceRegistry referenceOfRegistry() {
   }
   return reference;
 }
+
+// A scene where a new key is ranked right below a key that a record names: objects in
+// ascending address order (so in key order) K < P < X < Y < C, nothing between P and X;
+// K -> X -> {Y, P}, C without a parent until a test gives it P; and parent/child pairs
+// above them, so that the registry has enough keys for its index to take new ones in.
+struct NewKeyBelowANamedKey {
+  static constexpr int kFillers = 16;
+  std::vector<Object*> all;
+  Object *k, *p, *x, *y, *c;
+  Scene* scene;
+
+  explicit NewKeyBelowANamedKey(HostFixture& host) {
+    for (int i = 0; i < 5 + 2 * kFillers; ++i) all.push_back(host.object("OB" + std::to_string(i)));
+    std::sort(all.begin(), all.end(), std::less<Object*>());
+    k = all[0], p = all[1], x = all[2], y = all[3], c = all[4];
+    scene = host.scene();
+    for (Object* o : {x, y, p}) host.addBase(scene, o);
+    for (int i = 0; i < kFillers; ++i) host.addBase(scene, all[6 + 2 * i]);
+    setParents();
+  }
+
+  // The parents before C is given P.
+  void setParents() {
+    x->parent = k, y->parent = x, p->parent = x, c->parent = nullptr;
+    for (int i = 0; i < kFillers; ++i) all[6 + 2 * i]->parent = all[5 + 2 * i];
+  }
+};
 
 }  // namespace kovra::test
