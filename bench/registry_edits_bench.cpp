@@ -1,6 +1,6 @@
 // The registry's edit exports on a built registry of 10^4 to 10^6 keys: rebuilding the
-// nested copies (ΔΔ再建父子嵌套关系), the rebuild right after an add to a parent's list and
-// right after an add that makes a new key, and removing one parent's entry
+// nested copies (ΔΔ再建父子嵌套关系), the rebuild right after an add to a parent's list,
+// after an add that makes a new key and after a removal, and removing one parent's entry
 // (ΔΔ删除这个物从父子层级GG, which prints every key's line). The scene is a forest of
 // three-level chains root -> middle -> leaf, so every root and every middle is a key and
 // each root's record of its middle nests the middle's record of its leaf. Objects lie in
@@ -102,6 +102,29 @@ void rebuildAfterAdd(benchmark::State& state, bool shuffled, Edit edit) {
   ΔΔ清空父子层级GGLIB();
 }
 
+// A rebuild right after the removal (untimed) of a middle object's entry, the chains taken
+// in turn; then the middle's leaf is added back and the registry rebuilt again (untimed), so
+// that every timed rebuild follows one removal. Only that rebuild is timed, by the clock
+// around it.
+void rebuildAfterRemoval(benchmark::State& state, bool shuffled) {
+  Forest& f = forest(int(state.range(0)), shuffled);
+  ΔΔ场景建立父子LIB(&f.context);
+  ΔΔ再建父子嵌套关系();
+  size_t chain = 0;
+  const size_t chains = f.chainObjects.size() / 3;
+  for (auto _ : state) {
+    ΔΔ删除这个物从父子层级GG(f.chainObjects[3 * chain + 1]);
+    const auto start = std::chrono::steady_clock::now();
+    ΔΔ再建父子嵌套关系();
+    benchmark::ClobberMemory();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    ΔΔ场景添加单个o子到父GGLIB(&f.scene, f.chainObjects[3 * chain + 2]);
+    ΔΔ再建父子嵌套关系();
+    chain = (chain + 1) % chains;
+  }
+  ΔΔ清空父子层级GGLIB();
+}
+
 // Removing a middle object's entry, then adding its leaf back (untimed), so that every call
 // removes one key.
 void remove(benchmark::State& state, bool shuffled) {
@@ -130,6 +153,8 @@ void BM_RebuildAfterAdd(benchmark::State& state) { rebuildAfterAdd(state, false,
 void BM_RebuildAfterAddShuffled(benchmark::State& state) { rebuildAfterAdd(state, true, Edit::ToAKey); }
 void BM_RebuildAfterNewKey(benchmark::State& state) { rebuildAfterAdd(state, false, Edit::NewKey); }
 void BM_RebuildAfterNewKeyShuffled(benchmark::State& state) { rebuildAfterAdd(state, true, Edit::NewKey); }
+void BM_RebuildAfterRemoval(benchmark::State& state) { rebuildAfterRemoval(state, false); }
+void BM_RebuildAfterRemovalShuffled(benchmark::State& state) { rebuildAfterRemoval(state, true); }
 void BM_Remove(benchmark::State& state) { remove(state, false); }
 void BM_RemoveShuffled(benchmark::State& state) { remove(state, true); }
 
@@ -139,6 +164,8 @@ BENCHMARK(BM_RebuildAfterAdd)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualT
 BENCHMARK(BM_RebuildAfterAddShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildAfterNewKey)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildAfterNewKeyShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAfterRemoval)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAfterRemovalShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Remove)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RemoveShuffled)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -181,6 +208,8 @@ int main(int argc, char** argv) {
         printGrowth(out, reporter, "RebuildAfterAddShuffled", "ΔΔ再建父子嵌套关系 right after an add to a parent's list, shuffled");
         printGrowth(out, reporter, "RebuildAfterNewKey", "ΔΔ再建父子嵌套关系 right after an add that makes a new key, scene order");
         printGrowth(out, reporter, "RebuildAfterNewKeyShuffled", "ΔΔ再建父子嵌套关系 right after an add that makes a new key, shuffled");
+        printGrowth(out, reporter, "RebuildAfterRemoval", "ΔΔ再建父子嵌套关系 right after a parent's removal, scene order");
+        printGrowth(out, reporter, "RebuildAfterRemovalShuffled", "ΔΔ再建父子嵌套关系 right after a parent's removal, shuffled");
         printGrowth(out, reporter, "Remove", "ΔΔ删除这个物从父子层级GG (remove one parent, every key printed), scene order");
         printGrowth(out, reporter, "RemoveShuffled", "ΔΔ删除这个物从父子层级GG, shuffled memory order");
       });

@@ -653,8 +653,10 @@ TEST_F(Hierarchy, AddsToAKeysListBetweenRebuildsMatchThePlainAlgorithm) {
 }
 
 // A new key ranked right below a key that a settled record names, where the record's nested
-// list names the new key: the record is walked again and must still find its own key.
-TEST_F(Hierarchy, ANewKeyRankedBelowANamedKeyMatchesThePlainAlgorithm) {
+// list names the new key: the record is walked again and must still find its own key. Then
+// keys removed between rebuilds: one made and removed before any rebuild, and the key a
+// settled record names, which comes back with another list.
+TEST_F(Hierarchy, NewAndRemovedKeysBetweenRebuildsMatchThePlainAlgorithm) {
   NewKeyBelowANamedKey s(host);
   Object *k = s.k, *p = s.p, *x = s.x, *y = s.y, *c = s.c;
   Scene* scene = s.scene;
@@ -676,9 +678,28 @@ TEST_F(Hierarchy, ANewKeyRankedBelowANamedKeyMatchesThePlainAlgorithm) {
   ΔΔ场景添加单个o子到父GGLIB(nullptr, c);
   reference.add(c);
   rebuildAndCompare("P's add");
+  const std::string nested = render(*childRecords(k));
+  Object* d = s.all[6];  // a filler's child, moved below Y
+  d->parent = y;
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, d);
+  ΔΔ删除这个物从父子层级GG(y);
+  reference.add(d);
+  reference.remove(y);
+  rebuildAndCompare("Y's add and removal");
+  ΔΔ删除这个物从父子层级GG(p);  // X's list then names no key: K's record of X settles
+  reference.remove(p);
+  rebuildAndCompare("P's removal");
+  ΔΔ删除这个物从父子层级GG(x);
+  reference.remove(x);
+  rebuildAndCompare("X's removal");
+  c->parent = x;
+  ΔΔ场景添加单个o子到父GGLIB(nullptr, c);
+  reference.add(c);
+  rebuildAndCompare("X's return");
   quiet.stop();
   EXPECT_EQ(failure, "");
-  EXPECT_EQ(render(*childRecords(k)), name(x) + "[" + name(y) + "," + name(p) + "[" + name(c) + "]]") << renderRegistry();
+  EXPECT_EQ(nested, name(x) + "[" + name(y) + "," + name(p) + "[" + name(c) + "]]");
+  EXPECT_EQ(render(*childRecords(k)), name(x) + "[" + name(c) + "]") << renderRegistry();
 }
 
 // Random forests and graphs edited between runs of rebuilds in a row. In a graph with loops

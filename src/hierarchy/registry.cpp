@@ -9,8 +9,9 @@
 // own (NestIndex): a compact copy of the fields the walk reads, in key order, which also
 // notes whether the nesting walk is below a key right now (so meeting an object of the
 // current path again costs one look-up, not a scan of the path) and which records a
-// repeated rebuild has nothing to do for. An add keeps it current (a new key is ranked into
-// it at the next rebuild); a removal, a clear or a build has it made again.
+// repeated rebuild has nothing to do for. Adds and removals keep it current (a new or
+// removed key is ranked in or out at the next rebuild); a clear or a build has it made
+// again, as have many new or removed keys between two rebuilds.
 #include "hierarchy/registry.h"
 
 #include <algorithm>
@@ -252,23 +253,25 @@ class KeyOrder {
 
 KeyOrder gKeyOrder;
 
-// The rebuild's view of the keys, made again after a removal, a clear or a build, and
-// brought up to date after adds (see noteAppended and noteNewKey): the keys in ascending
-// order, each with its list, a compact copy
-// of what the walk reads of every record of the lists (its RecordView; the views of all
-// keys lie side by side in key order, but those of a key grown by adds), and an
-// open-addressing table from a key to its rank. A large registry's lists lie far apart in
-// memory and in no key order: the walk reads the views one key after another and goes to
-// the records themselves only to follow a nested list, or to change or copy a list.
+// The rebuild's view of the keys, made again after a clear or a build, and brought up to
+// date after adds and removals (see noteAppended, noteNewKey and noteRemovedKey): the keys
+// in ascending order, each with its list, a compact copy of what the walk reads of every
+// record of the lists (its RecordView; the views of all keys lie side by side in key order,
+// but those of a key grown by adds or new), and an open-addressing table from a key to its
+// rank. A large registry's lists lie far apart in memory and in no key order: the walk
+// reads the views one key after another and goes to the records themselves only to follow
+// a nested list, or to change or copy a list.
 //
 // A record of a key's own list is settled once the walk below it found nothing to do: its
-// nested list was kept and names no key. It stays so while the index is current, and later
-// walks pass it by. Its nested list lies in the key's own tree, which only the walk below
-// the key changes; that walk's look-ups of the list's objects stay as they are; and the
-// keep rule matched it on a record with an object that is no key, whose own nested list no
-// walk changes. A key whose records are all settled or name no key is idle: the walk
-// passes it by one flag. A new key changes that only for the records that name it and the
-// settled records whose nested lists may name it (told by a signature of their objects).
+// nested list was kept and names no key. It stays so while the index is current and its
+// object a key, and later walks pass it by. Its nested list lies in the key's own tree,
+// which only the walk below the key changes; that walk's look-ups of the list's objects
+// stay as they are; and the keep rule matched it on a record with an object that is no key,
+// whose own nested list no walk changes. A key whose records are all settled or name no
+// key is idle: the walk passes it by one flag. A new key changes that only for the records
+// that name it and the settled records whose nested lists may name it (told by a signature
+// of their objects); a removed key only for the records that name it, which then name no
+// key.
 struct RecordView {
   const Object* o;      // the record's object
   ChildRecord* nested;  // the record's nested list: its records and count
@@ -304,6 +307,7 @@ class NestIndex {
     std::vector<RecordView>().swap(views_);
     std::vector<std::uint8_t>().swap(idle_);
     std::vector<KeyOrder::Key>().swap(newKeys_);
+    std::vector<std::uint32_t>().swap(removedRanks_);
     grown_.clear();
   }
 
@@ -320,6 +324,7 @@ class NestIndex {
     idle_.clear();
     grown_.clear();
     newKeys_.clear();
+    removedRanks_.clear();
     keys_.reserve(ordered.size());
     objects_.reserve(ordered.size());
     std::size_t records = 0;
@@ -366,8 +371,8 @@ class NestIndex {
   // rule matched it on. Leaves the index not current when it cannot take the record in.
   void noteAppended(const Object* parent, const ChildList& list) noexcept {
     if (!current_) return;
+    if (isNewKey(parent)) return;  // its views are made when it is ranked
     const std::uint32_t rank = lookUp(parent);
-    if (rank == kNone && isNewKey(parent)) return;  // its views are made when it is ranked
     if (rank == kNone || list.size() >= kUnknown || list.size() != std::size_t{keys_[rank].count} + 1) {
       current_ = false;
       return;
@@ -375,7 +380,7 @@ class NestIndex {
     NestKey& key = keys_[rank];
     try {
       // The views of a key that grows move to a list of its own, which then grows as lists do.
-      std::vector<RecordView>& views = grown_[rank];
+      std::vector<RecordView>& views = grown_[parent];
       if (views.empty()) views.assign(key.views, key.views + key.count);
       views.push_back(viewOf(list.back()));
       key.views = views.data();
@@ -389,11 +394,11 @@ class NestIndex {
   }
 
   // Takes in a key just made by an add, `object` with its list, to be ranked at the next
-  // rebuild (applyNewKeys). Leaves the index not current when making it again is cheaper,
-  // or after more new keys than an add looks through.
+  // rebuild (applyEdits). Leaves the index not current when making it again is cheaper, or
+  // after more new keys than an add looks through.
   void noteNewKey(const Object* object, ChildList& list) noexcept {
     if (!current_) return;
-    if (newKeys_.size() >= std::min(kMostNewKeys, keys_.size() / 8)) {
+    if (!roomForEdit()) {
       current_ = false;
       return;
     }
@@ -404,18 +409,44 @@ class NestIndex {
     }
   }
 
-  // Ranks the keys noted since the index was made, as making it again would, keeping what
-  // the earlier walks settled: every later rank moves up, a record that names a new key
-  // has it looked up, and a settled record whose nested list may name one is walked again,
-  // as are their keys. Leaves the index not current when memory runs out.
-  void applyNewKeys() noexcept {
-    if (!current_ || newKeys_.empty()) return;
+  // Takes in the removal of key `object`, applied at the next rebuild (applyEdits); its list
+  // is gone, and nothing of it is read again. Leaves the index not current when making it
+  // again is cheaper.
+  void noteRemovedKey(const Object* object) noexcept {
+    if (!current_) return;
+    for (auto key = newKeys_.begin(); key != newKeys_.end(); ++key)
+      if (key->object == object) {  // made since and not ranked: as if never made
+        newKeys_.erase(key);
+        return;
+      }
+    const std::uint32_t rank = lookUp(object);
+    if (rank == kNone || !roomForEdit()) {
+      current_ = false;
+      return;
+    }
     try {
-      insertNewKeys();
+      removedRanks_.push_back(rank);
+    } catch (const std::exception&) {
+      current_ = false;
+    }
+  }
+
+  // Takes the keys removed and made since the index was made out and in, as making it again
+  // would, keeping what the earlier walks settled. A removed key's rank goes, and the later
+  // ranks move down; a record that names it names no key, which keeps its nested list, as
+  // a settled one does. A new key moves the later ranks up, a record that names it has it
+  // looked up, and a settled record whose nested list may name it is walked again, as are
+  // their keys. Leaves the index not current when memory runs out.
+  void applyEdits() noexcept {
+    if (!current_ || (newKeys_.empty() && removedRanks_.empty())) return;
+    try {
+      if (!removedRanks_.empty()) dropRemovedKeys();
+      if (!newKeys_.empty()) insertNewKeys();
     } catch (const std::exception&) {
       current_ = false;
     }
     newKeys_.clear();
+    removedRanks_.clear();
   }
 
   std::size_t size() const { return keys_.size(); }
@@ -490,6 +521,62 @@ class NestIndex {
     return std::less<const Object*>()(a.object, b.object);
   }
 
+  // Whether one more edit fits in before the next rebuild (each costs the rebuild a look
+  // through the new keys per record that names no key).
+  bool roomForEdit() const { return newKeys_.size() + removedRanks_.size() < std::min(kMostNewKeys, keys_.size() / 8); }
+
+  void dropRemovedKeys() {
+    std::vector<std::uint32_t>& gone = removedRanks_;
+    std::sort(gone.begin(), gone.end());
+    // Old rank r, not removed, moves down by the removed ranks below it.
+    const auto removed = [&gone](std::uint32_t rank) { return std::binary_search(gone.begin(), gone.end(), rank); };
+    const auto moved = [&gone](std::uint32_t rank) {
+      return rank - static_cast<std::uint32_t>(std::lower_bound(gone.begin(), gone.end(), rank) - gone.begin());
+    };
+    for (const std::uint32_t rank : gone) eraseSlot(objects_[rank]);
+    for (const std::uint32_t rank : gone) grown_.erase(objects_[rank]);
+    std::size_t to = 0;
+    for (std::size_t rank = 0, next = 0; rank < keys_.size(); ++rank) {
+      if (next < gone.size() && gone[next] == rank) {
+        ++next;
+        continue;
+      }
+      keys_[to] = keys_[rank], objects_[to] = objects_[rank], idle_[to] = idle_[rank];
+      ++to;
+    }
+    keys_.resize(to), objects_.resize(to), idle_.resize(to);
+    for (NestKey& key : keys_)
+      for (std::uint32_t i = 0; i < key.count; ++i) {
+        RecordView& view = key.views[i];
+        if (view.childKey >= kUnknown) continue;
+        if (removed(view.childKey)) {
+          view.childKey = kNone;
+          view.settled = false;  // a record settles only below a key
+        } else {
+          view.childKey = moved(view.childKey);
+        }
+      }
+    for (Slot& slot : slots_)
+      if (slot.object != nullptr) slot.rank = moved(slot.rank);
+  }
+
+  // Empties the slot of key `o`, moving up the later slots of its run that may stand there,
+  // so that every look-up still finds its key before an empty slot.
+  void eraseSlot(const Object* o) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = hash(o) >> shift_;
+    while (slots_[hole].object != o) hole = (hole + 1) & mask;
+    for (std::size_t at = (hole + 1) & mask; slots_[at].object != nullptr; at = (at + 1) & mask) {
+      const std::size_t home = hash(slots_[at].object) >> shift_;
+      // The entry at `at` may move to the hole when its home is not within (hole, at].
+      const bool between = hole < at ? (home > hole && home <= at) : (home > hole || home <= at);
+      if (between) continue;
+      slots_[hole] = slots_[at];
+      hole = at;
+    }
+    slots_[hole] = Slot{};
+  }
+
   // Whether `o` is among the keys noted by noteNewKey (at most kMostNewKeys).
   bool isNewKey(const Object* o) const {
     for (const KeyOrder::Key& key : newKeys_)
@@ -511,7 +598,6 @@ class NestIndex {
     const auto moved = [&below](std::uint32_t rank) {
       return rank + static_cast<std::uint32_t>(std::upper_bound(below.begin(), below.end(), rank) - below.begin());
     };
-    std::unordered_map<std::uint32_t, std::vector<RecordView>> grown;
     std::vector<NestKey> keys;
     std::vector<const Object*> objects;
     std::vector<std::uint8_t> idle, made;  // made: 1 for a new key
@@ -520,7 +606,8 @@ class NestIndex {
       for (; i < added && below[i] == r; ++i) {
         const ChildList& list = *newKeys_[i].list;
         if (list.size() >= kUnknown) throw std::bad_alloc();
-        std::vector<RecordView>& views = grown[static_cast<std::uint32_t>(keys.size())];
+        std::vector<RecordView>& views = grown_[newKeys_[i].object];
+        views.clear();
         views.reserve(list.size());
         for (const ChildRecord& record : list) views.push_back(viewOf(record));
         keys.push_back({const_cast<ChildRecord*>(list.data()), views.data(), static_cast<std::uint32_t>(list.size()), false});
@@ -534,7 +621,6 @@ class NestIndex {
       idle.push_back(idle_[r]);
       made.push_back(0);
     }
-    for (auto& [rank, views] : grown_) grown.emplace(moved(rank), std::move(views));  // the views stay where they are
     std::uint32_t newSignatures = 0;
     for (const KeyOrder::Key& key : newKeys_) newSignatures |= signatureOf(key.object);
     const auto isNew = [this](const Object* o) {
@@ -551,6 +637,7 @@ class NestIndex {
           view.childKey = moved(view.childKey);
         } else if (view.childKey == kNone && isNew(view.o)) {
           view.childKey = kUnknown;
+          view.settled = false;
           idle[rank] = 0;
         }
         if (view.settled && (view.signature & newSignatures) != 0) {
@@ -562,7 +649,6 @@ class NestIndex {
     keys_.swap(keys);
     objects_.swap(objects);
     idle_.swap(idle);
-    grown_.swap(grown);
     if (2 * keys_.size() > slots_.size()) {
       fillSlots();
       return;
@@ -633,8 +719,9 @@ class NestIndex {
     std::uint32_t rank = 0;
   };
   std::vector<Slot> slots_;
-  std::unordered_map<std::uint32_t, std::vector<RecordView>> grown_;  // views of keys grown by adds, or new
-  std::vector<KeyOrder::Key> newKeys_;  // keys made by adds since, not ranked yet
+  std::unordered_map<const Object*, std::vector<RecordView>> grown_;  // views of keys grown by adds, or new
+  std::vector<KeyOrder::Key> newKeys_;   // keys made by adds since, not ranked yet
+  std::vector<std::uint32_t> removedRanks_;  // ranks of keys removed since
   int shift_ = 64;
   bool current_ = false;
 };
@@ -826,7 +913,7 @@ void nestBelow(std::uint32_t rank, std::vector<Frame>& stack) {
 // Every key in ascending order, asking the memory for what the walk below a key reads a
 // few keys ahead. Throws std::bad_alloc with the index no longer current.
 void nestAll() {
-  gNest.applyNewKeys();
+  gNest.applyEdits();
   if (!gNest.current()) gNest.make(gKeyOrder.keys(gRegistry));
   std::vector<Frame> stack;
   constexpr std::size_t kAhead = 64;
@@ -1026,7 +1113,7 @@ void removeParent(const Object* object) noexcept {
     }
   }
   if (found == gRegistry.end()) return;
-  gNest.invalidate();
+  gNest.noteRemovedKey(object);
   gKeyOrder.noteRemoved(object);
   gKeys.erase(object);
   gRegistry.erase(found);
