@@ -548,10 +548,11 @@ TEST_F(HierarchyCorrupt, ARebuildOutOfMemoryWhileRankingANewKeyLeavesNoStaleInde
 }
 
 // A removal or a new key's add that runs out of memory at any point leaves the key order
-// the removals print sound: the next removal lists every key once, in key order. The
-// registry is large enough for a removal to merge a new key into the order it keeps.
-TEST_F(HierarchyCorrupt, KeyOrderStaysSoundWhenMemoryRunsOut) {
-  constexpr int kPairs = 24;
+// the removals print and the rebuild's index sound: the next removal lists every key once,
+// in key order, and the next rebuilds give what the plain algorithm gives. The registry is
+// large enough for a removal to merge a new key into the order it keeps.
+TEST_F(HierarchyCorrupt, EditsKeepTheKeyOrderAndTheIndexSoundWhenMemoryRunsOut) {
+  constexpr int kPairs = 64;  // enough keys for the index to take the edits in
   Scene* scene = host.scene();
   std::vector<Object*> parents, children;
   for (int i = 0; i < kPairs; ++i) {
@@ -599,10 +600,24 @@ TEST_F(HierarchyCorrupt, KeyOrderStaysSoundWhenMemoryRunsOut) {
       if (!refused) {
         EXPECT_EQ(registry().count(c.key), c.kept ? 1u : 0u);
       }
+      std::vector<Object*> objects = parents;
+      objects.insert(objects.end(), children.begin(), children.end());
+      objects.insert(objects.end(), {newParent, newChild, otherChild});
+      expectLaterRebuildsAsThePlainAlgorithm(objects, 2);  // the index the edits kept
       for (Object* removed : {parents[9], newParent, parents[0]}) {
         const auto [expected, printed] = listingAfterRemoving(removed);
         EXPECT_EQ(printed, expected) << (removed->id.name + 2);
       }
+      {
+        ConsoleCapture quiet;
+        children[5]->parent = parents[5];
+        ΔΔ场景添加单个o子到父GGLIB(nullptr, children[5]);  // the step's removed key back
+        parents[7]->parent = parents[5];
+        ΔΔ场景添加单个o子到父GGLIB(nullptr, parents[7]);
+        parents[5]->parent = parents[8];  // and a record that names it
+        ΔΔ场景添加单个o子到父GGLIB(nullptr, parents[5]);
+      }
+      expectLaterRebuildsAsThePlainAlgorithm(objects, 2);
     });
   }
 }

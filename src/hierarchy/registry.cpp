@@ -323,8 +323,8 @@ class NestIndex {
     objects_.clear();
     idle_.clear();
     grown_.clear();
-    newKeys_.clear();
-    removedRanks_.clear();
+    std::vector<KeyOrder::Key>().swap(newKeys_);  // (few at most: made as they come)
+    std::vector<std::uint32_t>().swap(removedRanks_);
     keys_.reserve(ordered.size());
     objects_.reserve(ordered.size());
     std::size_t records = 0;
