@@ -33,6 +33,7 @@ using kovra::test::FailAllocationsAfter;
 using kovra::test::differenceFrom;
 using kovra::test::HostFixture;
 using kovra::test::NewKeyBelowANamedKey;
+using kovra::test::ParentChildPairs;
 using kovra::test::ReferenceRegistry;
 using kovra::test::referenceOfRegistry;
 using kovra::test::render;
@@ -554,12 +555,9 @@ TEST_F(HierarchyCorrupt, ARebuildOutOfMemoryWhileRankingANewKeyLeavesNoStaleInde
 TEST_F(HierarchyCorrupt, EditsKeepTheKeyOrderAndTheIndexSoundWhenMemoryRunsOut) {
   constexpr int kPairs = 64;  // enough keys for the index to take the edits in
   Scene* scene = host.scene();
-  std::vector<Object*> parents, children;
-  for (int i = 0; i < kPairs; ++i) {
-    parents.push_back(host.object("OBP" + std::to_string(i)));
-    children.push_back(host.object("OBC" + std::to_string(i), OB_EMPTY, parents.back()));
-    host.addBase(scene, children.back());
-  }
+  ParentChildPairs pairs(host, scene, kPairs);
+  std::vector<Object*>& parents = pairs.parents;
+  std::vector<Object*>& children = pairs.children;
   Object* newParent = host.object("OBNew");
   Object* newChild = host.object("OBNewChild", OB_EMPTY, newParent);
   Object* otherChild = host.object("OBOtherChild", OB_EMPTY, host.object("OBOther"));

@@ -24,6 +24,7 @@ using kovra::test::ConsoleCapture;
 using kovra::test::differenceFrom;
 using kovra::test::HostFixture;
 using kovra::test::NewKeyBelowANamedKey;
+using kovra::test::ParentChildPairs;
 using kovra::test::ReferenceRegistry;
 using kovra::test::render;
 using kovra::test::utf8ToGbk;
@@ -199,12 +200,9 @@ TEST_F(Hierarchy, RemovePrintsEveryKeyAndDropsOnlyTheParentEntry) {
 TEST_F(Hierarchy, RemovalFromALargeRegistryPrintsEveryKeyOnceInOrder) {
   constexpr int kKeys = 3000;
   Scene* scene = host.scene();
-  std::vector<Object*> parents, children;
-  for (int i = 0; i < kKeys; ++i) {
-    parents.push_back(host.object("OBP" + std::to_string(i)));
-    children.push_back(host.object("OBC" + std::to_string(i), OB_EMPTY, parents.back()));
-    host.addBase(scene, children.back());
-  }
+  const ParentChildPairs pairs(host, scene, kKeys);
+  const std::vector<Object*>& parents = pairs.parents;
+  const std::vector<Object*>& children = pairs.children;
   ConsoleCapture quiet;
   ΔΔ场景建立父子LIB(host.context(scene));
   quiet.stop();

@@ -182,6 +182,10 @@ class KeyOrder {
   struct Key {
     const Object* object;
     ChildList* list;  // the key's list in the map (its node stays while the key does)
+
+    // The map's order, between keys and of a key against an object.
+    static bool before(const Key& a, const Key& b) { return std::less<const Object*>()(a.object, b.object); }
+    static bool beforeObject(const Key& key, const Object* o) { return std::less<const Object*>()(key.object, o); }
   };
 
   // The registry is empty: the order is made at the next use.
@@ -224,8 +228,7 @@ class KeyOrder {
       made_ = false;
       return;
     }
-    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), object,
-                                     [](const Key& key, const Object* o) { return std::less<const Object*>()(key.object, o); });
+    const auto at = std::lower_bound(sorted_.begin(), sorted_.end(), object, Key::beforeObject);
     if (at != sorted_.end() && at->object == object) sorted_.erase(at);
   }
 
@@ -234,12 +237,11 @@ class KeyOrder {
   // the smallest added one stay where they are.
   void mergeAdded() {
     if (added_.empty()) return;
-    const auto below = [](const Key& a, const Key& b) { return std::less<const Object*>()(a.object, b.object); };
-    std::sort(added_.begin(), added_.end(), below);
+    std::sort(added_.begin(), added_.end(), Key::before);
     std::size_t listed = sorted_.size(), pending = added_.size();
     sorted_.resize(listed + pending);
     for (std::size_t to = listed + pending; pending > 0;) {
-      if (listed > 0 && below(added_[pending - 1], sorted_[listed - 1]))
+      if (listed > 0 && Key::before(added_[pending - 1], sorted_[listed - 1]))
         sorted_[--to] = sorted_[--listed];
       else
         sorted_[--to] = added_[--pending];
@@ -517,10 +519,6 @@ class NestIndex {
             kUnknown, 0, false};
   }
 
-  static bool byObject(const KeyOrder::Key& a, const KeyOrder::Key& b) {
-    return std::less<const Object*>()(a.object, b.object);
-  }
-
   // Whether one more edit fits in before the next rebuild (each costs the rebuild a look
   // through the new keys per record that names no key).
   bool roomForEdit() const { return newKeys_.size() + removedRanks_.size() < std::min(kMostNewKeys, keys_.size() / 8); }
@@ -533,8 +531,10 @@ class NestIndex {
     const auto moved = [&gone](std::uint32_t rank) {
       return rank - static_cast<std::uint32_t>(std::lower_bound(gone.begin(), gone.end(), rank) - gone.begin());
     };
-    for (const std::uint32_t rank : gone) eraseSlot(objects_[rank]);
-    for (const std::uint32_t rank : gone) grown_.erase(objects_[rank]);
+    for (const std::uint32_t rank : gone) {
+      eraseSlot(objects_[rank]);
+      grown_.erase(objects_[rank]);
+    }
     std::size_t to = 0;
     for (std::size_t rank = 0, next = 0; rank < keys_.size(); ++rank) {
       if (next < gone.size() && gone[next] == rank) {
@@ -585,7 +585,7 @@ class NestIndex {
   }
 
   void insertNewKeys() {
-    std::sort(newKeys_.begin(), newKeys_.end(), byObject);
+    std::sort(newKeys_.begin(), newKeys_.end(), KeyOrder::Key::before);
     const std::size_t added = newKeys_.size(), old = keys_.size();
     if (old + added >= kUnknown) throw std::bad_alloc();  // ranks are 32-bit
     // New key i goes between old ranks below[i] - 1 and below[i], to rank below[i] + i;
@@ -624,9 +624,7 @@ class NestIndex {
     std::uint32_t newSignatures = 0;
     for (const KeyOrder::Key& key : newKeys_) newSignatures |= signatureOf(key.object);
     const auto isNew = [this](const Object* o) {
-      const auto at = std::lower_bound(newKeys_.begin(), newKeys_.end(), o, [](const KeyOrder::Key& key, const Object* x) {
-        return std::less<const Object*>()(key.object, x);
-      });
+      const auto at = std::lower_bound(newKeys_.begin(), newKeys_.end(), o, KeyOrder::Key::beforeObject);
       return at != newKeys_.end() && at->object == o;
     };
     for (std::size_t rank = 0; rank < keys.size(); ++rank) {
@@ -727,7 +725,6 @@ class NestIndex {
 };
 
 NestIndex gNest;
-
 
 Registry gRegistry;
 std::unordered_map<const Object*, KeyState> gKeys;

@@ -101,6 +101,20 @@ inline ReferenceRegistry referenceOfRegistry() {
   return reference;
 }
 
+// `count` parents OBP<i>, each with one child OBC<i> that has a base in `scene`: as many
+// keys, in no key order.
+struct ParentChildPairs {
+  std::vector<Object*> parents, children;
+
+  ParentChildPairs(HostFixture& host, Scene* scene, int count) {
+    for (int i = 0; i < count; ++i) {
+      parents.push_back(host.object("OBP" + std::to_string(i)));
+      children.push_back(host.object("OBC" + std::to_string(i), OB_EMPTY, parents.back()));
+      host.addBase(scene, children.back());
+    }
+  }
+};
+
 // A scene where a new key is ranked right below a key that a record names: objects in
 // ascending address order (so in key order) K < P < X < Y < C, nothing between P and X;
 // K -> X -> {Y, P}, C without a parent until a test gives it P; and parent/child pairs
