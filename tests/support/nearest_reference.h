@@ -106,13 +106,11 @@ inline int referenceNearestSeveral(int n, float t, bool world, const float* a, c
 
 // Centre of face f: corner positions summed in order from 0, each sum divided by
 // (float)totloop. False for a face without one: no corners, a negative loop range, one
-// that runs past the largest int32, a corner outside Mesh.totvert, or a null array.
+// that ends past Mesh.totloop, a corner outside Mesh.totvert, or a null array.
 inline bool referenceFaceCentre(const Mesh* me, int32_t f, float* out) {
   if (me == nullptr || me->mpoly == nullptr || me->mloop == nullptr || me->mvert == nullptr) return false;
   const MPoly& poly = me->mpoly[f];
-  if (poly.loopstart < 0 || poly.totloop <= 0 ||
-      int64_t{poly.loopstart} + poly.totloop > std::numeric_limits<int32_t>::max())
-    return false;
+  if (poly.loopstart < 0 || poly.totloop <= 0 || int64_t{poly.loopstart} + poly.totloop > me->totloop) return false;
   float sum[3] = {0, 0, 0};
   for (int32_t c = 0; c < poly.totloop; ++c) {
     const uint32_t w = me->mloop[poly.loopstart + c].v;
