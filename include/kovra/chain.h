@@ -218,7 +218,8 @@ KOVRA_API void ΔΔShapeKey插值(int32_t pointCount, int32_t frame, int32_t n, 
 /// N + 1 > S prints "!!! i网点数 > i最大点数sum   %d   %d   \n" (N + 1, S); otherwise
 /// N + 1 < 3 prints " !!!i网点数 < 3   %d  \n" (N + 1); neither writes anything. A null list
 /// counts as empty. The system is solved without pivot guard: non-finite points give
-/// non-finite samples. The samples are those of Gauss-Jordan elimination on the whole
+/// non-finite samples (the sign of a NaN follows the operand order the compiler picked
+/// for each sum). The samples are those of Gauss-Jordan elimination on the whole
 /// (N + 3)-square system, bit for bit, but finite points are solved on the coefficients
 /// that can be non-zero, in time and memory about linear in N (10 000 keys: a few ms, about
 /// 1 MB); points with a non-finite coordinate are solved on the whole system.
