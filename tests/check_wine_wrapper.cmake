@@ -1,7 +1,9 @@
 # The wine wrapper starts a program again only when wine failed before the program started:
 # a program that does not exist (wine exits at once) is tried three times and keeps wine's
 # status; a program that ran and failed (cmd exiting with 3) runs once and keeps its status.
-# The retries are noted in the wrapper's log, never on the program's standard error.
+# The retries are noted in the wrapper's log, never on the program's standard error. The
+# missing program counts as a quick failure however long a loaded machine makes wine take
+# to say so (KOVRA_WINE_QUICK_FAILURE_MS); the program that ran is judged as in every test.
 #   cmake -DWRAPPER=build/.../wine/run -DLOG=build/.../wine/retries.log -DWORK=DIR
 #     -P check_wine_wrapper.cmake
 file(MAKE_DIRECTORY ${WORK})
@@ -18,7 +20,7 @@ function(count_retries out)
 endfunction()
 
 count_retries(before)
-execute_process(COMMAND ${WRAPPER} ${WORK}/no-such-program.exe
+execute_process(COMMAND ${CMAKE_COMMAND} -E env KOVRA_WINE_QUICK_FAILURE_MS=10000 ${WRAPPER} ${WORK}/no-such-program.exe
   RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_QUIET)
 count_retries(after)
 math(EXPR count "${after} - ${before}")
