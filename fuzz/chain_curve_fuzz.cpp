@@ -55,14 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};
   const int32_t n = static_cast<int32_t>(in.byte() % 44) - 2;  // a few below 3 points
   Vv keys(static_cast<std::size_t>(std::max(n, 1)));
-  for (v& key : keys) key = (in.byte() % 8 == 0 && &key != keys.data()) ? (&key)[-1] : v(coordinate(in), coordinate(in), coordinate(in));
+  for (v& key : keys) key = (in.byte() % 8 == 0 && &key != keys.data()) ? (&key)[-1] : v{coordinate(in), coordinate(in), coordinate(in)};
   Vi samples(static_cast<std::size_t>(std::max(n - 1, 1)));
   int32_t total = 0;
   for (int32_t& s : samples) {
     s = static_cast<int32_t>(in.byte() % 11) - 1;
     total += std::max(s, 0);
   }
-  const int32_t limit = std::max(0, total + static_cast<int32_t>(in.byte() % 8) - 4 + (in.byte() & 1) * n);
+  const int32_t around = static_cast<int32_t>(in.byte() % 8) - 4;
+  const int32_t limit = std::max(0, total + around + (in.byte() & 1) * n);
   const std::size_t room = static_cast<std::size_t>(std::max({limit, total, 1}));
 
   Vv library(room, v(7.0f)), reference(room, v(7.0f));

@@ -306,8 +306,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 7: {
         Base* base = world.bases.empty() || in.byte() % 2 == 0 ? nullptr : world.bases[in.byte() % world.bases.size()];
-        outline_delete_hierarchy(in.byte() % 2 == 0 ? nullptr : world.context, in.byte() % 2 == 0 ? nullptr : world.scene,
-                                 base);
+        // One read per statement: the order of a call's arguments is unspecified.
+        bContext* context = in.byte() % 2 == 0 ? nullptr : world.context;
+        Scene* scene = in.byte() % 2 == 0 ? nullptr : world.scene;
+        outline_delete_hierarchy(context, scene, base);
         break;
       }
       default:

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Δ求面法线LIB(&mesh, mesh.mvert, &poly, normal);
   }
   Vv points(in.byte() % 7);
-  for (v& p : points) p = v(in.real(), in.real(), in.real());
+  for (v& p : points) p = v{in.real(), in.real(), in.real()};
   vΔ求面法线LIB(points);
 
   std::vector<Vi> faces(in.byte() % 10, Vi(3, 1));

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (float& e : b) e = matrixEntry(in.byte(), in);
 
   // The cloud: a seeded spread, on a lattice or not, then edited by the input.
-  const std::size_t candidateCount = 256 + in.byte() % 2 * 256 + in.byte();
+  std::size_t candidateCount = 256 + in.byte() % 2 * 256;
+  candidateCount += in.byte();
   const std::size_t queryCount = 2 + in.byte() % 40;
   std::mt19937 random(static_cast<uint32_t>(in.int32()));
   const float spreads[] = {1.0f, 5.0f, 14.0f, 1.0e-3f, 1.0e5f};
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Vv queries(queryCount);
   for (v& q : queries) {
     q = (random() & 1) ? candidates[static_cast<std::size_t>(random()) % candidateCount] : point();
-    if (random() % 3 == 0) q = v(q.x + unit(random), q.y + unit(random), q.z + unit(random));
+    if (random() % 3 == 0) q = v{q.x + unit(random), q.y + unit(random), q.z + unit(random)};
   }
   // Edits: a coordinate of a candidate or query point set to a special value or read as
   // bits, a candidate copied over another (duplicates), or whole runs of candidates edited.

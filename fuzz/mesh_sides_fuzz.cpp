@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   float previous[3] = {coordinate(in), coordinate(in), coordinate(in)};
   for (int step = in.byte() % 6; step >= 0; --step) {
     const int32_t index = (in.byte() & 0x80) ? in.int32() : in.byte() % (count + 2) - 1;
-    v side = (in.byte() & 1) ? v(coordinate(in), coordinate(in), coordinate(in)) : v(0.0f, 0.0f, 0.0f);
+    v side = (in.byte() & 1) ? v{coordinate(in), coordinate(in), coordinate(in)} : v(0.0f, 0.0f, 0.0f);
     RepairFrontBackLinesCrossF(&object, index, count, points.data(), faces.data(), smooth, previous, &side);
     // Unit length (to the rounding of one reciprocal square root) or no direction;
     // smoothing divides a unit side by its length once more, which keeps it unit.
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   Vv polygon(in.byte() % 9);
-  for (v& corner : polygon) corner = v(coordinate(in), coordinate(in), coordinate(in));
+  for (v& corner : polygon) corner = v{coordinate(in), coordinate(in), coordinate(in)};
   const float point[3] = {coordinate(in), coordinate(in), coordinate(in)};
   const float flatness = (in.byte() & 1) ? in.real() : 0.001f;
   bΔΔ是在多边形内LIB(point, polygon, flatness, true);
