@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // bits, a candidate copied over another (duplicates), or whole runs of candidates edited.
   for (int edits = in.byte() % 24; edits > 0; --edits) {
     const uint8_t what = in.byte();
-    const std::size_t at = static_cast<std::size_t>(in.byte()) << 8 | in.byte();
+    std::size_t at = static_cast<std::size_t>(in.byte()) << 8;
+    at |= in.byte();
     float value = (what & 0x08) ? in.real() : special(in.byte());
     v& target = (what & 0x10) ? queries[at % queryCount] : candidates[at % candidateCount];
     switch (what % 4) {

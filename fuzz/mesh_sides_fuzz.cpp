@@ -24,9 +24,14 @@ namespace {
 
 bool ordinary = true;  // no value of this input was read as raw bits
 
+float rawBits(Reader& in) {
+  ordinary = false;
+  return in.real();
+}
+
 float coordinate(Reader& in) {
   const uint8_t kind = in.byte();
-  if ((kind & 0xC0) == 0xC0) return ordinary = false, in.real();
+  if ((kind & 0xC0) == 0xC0) return rawBits(in);
   return static_cast<float>(kind % 5) - 2.0f;  // few values: repeats and collinear points
 }
 
@@ -60,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   object.type = OB_MESH;
   object.data = &mesh;
   for (auto& row : object.obmat)
-    for (float& e : row) e = (in.byte() & 0x0F) == 0 ? (ordinary = false, in.real()) : static_cast<float>(in.byte() % 3);
+    for (float& e : row) e = (in.byte() & 0x0F) == 0 ? rawBits(in) : static_cast<float>(in.byte() % 3);
 
   const int32_t count = 1 + in.byte() % 12;
   std::vector<float> points(3 * static_cast<size_t>(count));
